@@ -1,0 +1,45 @@
+# Zibble Room: the two commands that matter are `make run` and `make test`.
+# Every target installs what it needs first (scripts/install-deps.sh is idempotent).
+
+JOBS ?= $(shell nproc)
+GEN := -G Ninja
+WERROR ?= ON
+FUZZ_RUNS ?= 20000
+ARGS ?=
+
+.PHONY: deps run build release test test-sanitize fuzz bench clean
+
+deps:
+	./scripts/install-deps.sh
+
+release: deps
+	cmake -S . -B build/release $(GEN) -DCMAKE_BUILD_TYPE=Release -DZIBBLE_WERROR=$(WERROR)
+	cmake --build build/release -j $(JOBS)
+
+build: release
+
+# Starts the program: the room server when there is no display, else the game.
+run: release
+	./build/release/zibble $(ARGS)
+
+test: deps
+	cmake -S . -B build/test $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZIBBLE_WERROR=$(WERROR)
+	cmake --build build/test -j $(JOBS)
+	cd build/test && ctest --output-on-failure -j $(JOBS)
+
+test-sanitize: deps
+	cmake -S . -B build/asan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DZIBBLE_SANITIZE=ON -DZIBBLE_WERROR=$(WERROR)
+	cmake --build build/asan -j $(JOBS)
+	cd build/asan && ctest --output-on-failure -j $(JOBS)
+
+# Builds the libFuzzer targets with clang and runs each for a fixed number of inputs.
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B build/fuzz $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZIBBLE_FUZZ=ON -DZIBBLE_CLIENT=OFF -DZIBBLE_TESTS=OFF
+	cmake --build build/fuzz -j $(JOBS)
+	./scripts/run-fuzzers.sh build/fuzz $(FUZZ_RUNS)
+
+bench: release
+	./scripts/run-benchmarks.sh build/release
+
+clean:
+	rm -rf build

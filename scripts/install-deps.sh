@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, testing and running Zibble Room
+# needs. Safe to run again: packages already present are left as they are.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake ninja-build pkg-config git clang libclang-rt-14-dev
+  # tests and benchmarks
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # simulation, protocol and room server
+  nlohmann-json3-dev libboost-dev libssl-dev libcurl4-openssl-dev ca-certificates
+  # client
+  libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0
+  libstb-dev libopenal-dev libphysfs-dev fonts-dejavu-core
+)
+# The display font comes from the npm registry; a machine that already has
+# Node.js with npm keeps its own (Debian's npm conflicts with other builds).
+if ! command -v npm >/dev/null 2>&1; then
+  PACKAGES+=(nodejs npm)
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO="sudo"
+fi
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "install-deps: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -q
+  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+here="$(cd "$(dirname "$0")/.." && pwd)"
+if [ -x "$here/scripts/fetch-font.sh" ]; then
+  "$here/scripts/fetch-font.sh" || echo "install-deps: display font unavailable, the default font will be used"
+fi
