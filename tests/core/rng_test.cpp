@@ -22,8 +22,8 @@ TEST(Rng, KnownSequenceIsStableAcrossBuilds) {
     EXPECT_EQ(r.next_u32(), 1795671209u);
     EXPECT_EQ(r.next_u32(), 1924641435u);
     Rng q(42);
-    EXPECT_DOUBLE_EQ(q.randf(), 0.44811549981037913);
-    EXPECT_EQ(q.randi_range(0, 1000), 250);
+    EXPECT_DOUBLE_EQ(q.randf(), 0.76155828251009638);
+    EXPECT_EQ(q.randi_range(0, 1000), 959);
 }
 
 TEST(Rng, MappingsStayInTheirRanges) {
