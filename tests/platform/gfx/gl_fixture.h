@@ -1,0 +1,48 @@
+#pragma once
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "platform/gfx/gl.h"
+
+namespace zibble::gfx::test {
+
+// A hidden SDL window with a current OpenGL ES 3.0 context for pixel tests
+// (headless under SDL_VIDEODRIVER=offscreen). Tests draw into render targets.
+class GlTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            failure_ = SDL_GetError();
+            return;
+        }
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        window_ = SDL_CreateWindow("test", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!window_) {
+            failure_ = SDL_GetError();
+            return;
+        }
+        context_ = SDL_GL_CreateContext(window_);
+        if (!context_) failure_ = SDL_GetError();
+    }
+    static void TearDownTestSuite() {
+        if (context_) SDL_GL_DeleteContext(context_);
+        if (window_) SDL_DestroyWindow(window_);
+        context_ = nullptr;
+        window_ = nullptr;
+        SDL_Quit();
+    }
+    void SetUp() override {
+        ASSERT_TRUE(context_) << "no GLES 3.0 context: " << failure_;
+        SDL_GL_MakeCurrent(window_, context_);
+    }
+    void TearDown() override { EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)); }
+
+    static inline SDL_Window* window_ = nullptr;
+    static inline SDL_GLContext context_ = nullptr;
+    static inline std::string failure_;
+};
+
+}  // namespace zibble::gfx::test
