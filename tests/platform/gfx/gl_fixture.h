@@ -9,9 +9,12 @@ namespace zibble::gfx::test {
 
 // A hidden SDL window with a current OpenGL ES 3.0 context for pixel tests
 // (headless under SDL_VIDEODRIVER=offscreen). Tests draw into render targets.
+// The context is made once and kept until the process exits: closing it
+// unloads the driver, whose own leftovers then cannot be told apart from ours.
 class GlTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        if (context_ || !failure_.empty()) return;
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
             failure_ = SDL_GetError();
             return;
@@ -26,13 +29,6 @@ protected:
         }
         context_ = SDL_GL_CreateContext(window_);
         if (!context_) failure_ = SDL_GetError();
-    }
-    static void TearDownTestSuite() {
-        if (context_) SDL_GL_DeleteContext(context_);
-        if (window_) SDL_DestroyWindow(window_);
-        context_ = nullptr;
-        window_ = nullptr;
-        SDL_Quit();
     }
     void SetUp() override {
         ASSERT_TRUE(context_) << "no GLES 3.0 context: " << failure_;
