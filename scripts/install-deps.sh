@@ -8,6 +8,8 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git clang libclang-rt-14-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # tests: Ogg Vorbis sounds encoded at test time
+  libvorbis-dev
   # simulation, protocol and room server
   nlohmann-json3-dev libboost-dev libssl-dev libcurl4-openssl-dev ca-certificates
   # client
