@@ -15,6 +15,8 @@ PACKAGES=(
   # client
   libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   libstb-dev libopenal-dev libphysfs-dev fonts-dejavu-core
+  # the desktop's secret store for the player's credentials
+  libsecret-1-dev
 )
 # The display font comes from the npm registry; a machine that already has
 # Node.js with npm keeps its own (Debian's npm conflicts with other builds).

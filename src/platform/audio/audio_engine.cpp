@@ -301,3 +301,17 @@ void VoicePool::stop_all() {
 }
 
 }  // namespace zibble
+
+namespace zibble {
+namespace {
+AudioEngine* g_app_audio = nullptr;
+}  // namespace
+
+AudioEngine* app_audio() {
+    return g_app_audio;
+}
+void set_app_audio(AudioEngine* engine) {
+    g_app_audio = engine;
+}
+
+}  // namespace zibble

@@ -165,3 +165,12 @@ class VoicePool {
 };
 
 }  // namespace zibble
+
+namespace zibble {
+
+// The client's sound output, installed by the client at start-up (null in
+// the room server and in tests that install none).
+AudioEngine* app_audio();
+void set_app_audio(AudioEngine* engine);
+
+}  // namespace zibble

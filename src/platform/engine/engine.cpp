@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/engine/app_http.h"
 #include "platform/sys/clock.h"
 
 namespace zibble {
@@ -15,6 +16,7 @@ Engine::Engine() : tree_(std::make_unique<SceneTree>()), events_(*tree_) {}
 Engine::~Engine() {
     // Nodes go before the window, so none outlives the GL context it drew with.
     tree_.reset();
+    reset_app_http();
     window_.close();
 }
 
@@ -39,6 +41,7 @@ bool Engine::run_frame() {
     last_usec_ = begin;
 
     events_.pump();
+    poll_app_http();
     tree_->iteration(last_delta_);
 
     window_.make_current();

@@ -22,9 +22,9 @@ struct EngineOptions {
 
 // The client's frame loop: the window, SDL's events and one scene tree.
 //
-// Every frame: SDL's events become input and application events; the tree
-// runs one iteration with the time since the previous frame; the draw hook
-// (set by the drawing layer) renders the tree, or the screen is just cleared;
+// Every frame: SDL's events become input and application events; the app's
+// HTTP client is polled (app_http.h); the tree runs one iteration with the time since the previous
+// frame; the draw hook (set by the drawing layer) renders the tree, or the screen is just cleared;
 // the frame is shown; and the loop waits when the frame rate is capped.
 class Engine {
   public:
