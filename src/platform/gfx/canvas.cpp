@@ -181,22 +181,14 @@ void Canvas::flush() {
     glBindTexture(GL_TEXTURE_2D, batch_tex_ ? batch_tex_ : white_->id());
     glUniform1i(u_tex_, 0);
     glBindVertexArray(vao_);
+    // Fresh storage every batch (orphaning): the driver never waits for an
+    // earlier draw that still reads the old contents.
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    size_t vbytes = verts_.size() * sizeof(Vertex);
-    if (vbytes > vbo_cap_) {
-        vbo_cap_ = std::max(vbytes, vbo_cap_ * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vbo_cap_), nullptr, GL_STREAM_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vbytes), verts_.data());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts_.size() * sizeof(Vertex)),
+                 verts_.data(), GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-    size_t ibytes = indices_.size() * sizeof(uint32_t);
-    if (ibytes > ibo_cap_) {
-        ibo_cap_ = std::max(ibytes, ibo_cap_ * 2);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ibo_cap_), nullptr,
-                     GL_STREAM_DRAW);
-    }
-    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ibytes),
-                    indices_.data());
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(uint32_t)),
+                 indices_.data(), GL_STREAM_DRAW);
     glEnable(GL_BLEND);
     if (batch_additive_)
         glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);

@@ -165,7 +165,6 @@ private:
     std::shared_ptr<ShaderProgram> program_;
     GLint u_target_ = -1, u_tex_ = -1;
     GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
-    size_t vbo_cap_ = 0, ibo_cap_ = 0;
     std::unique_ptr<InstancedQuadMesh> quad_;
     std::shared_ptr<Texture> white_;
     Stats stats_;
