@@ -93,9 +93,11 @@ void BM_PlainGlLoop(benchmark::State& state) {
         state.SkipWithError("no GLES 3.0 context");
         return;
     }
-    const std::string vs = std::string("#version 300 es\nprecision highp float;\n") +
-                           "layout(location = 0) in vec2 a_pos;\nlayout(location = 1) in vec2 a_uv;\n"
-                           "uniform mat3 u_view;\nuniform mat3 u_model;\n" + kVert;
+    const std::string vs =
+        std::string("#version 300 es\nprecision highp float;\n") +
+        "layout(location = 0) in vec2 a_pos;\nlayout(location = 1) in vec2 a_uv;\n"
+        "uniform mat3 u_view;\nuniform mat3 u_model;\n" +
+        kVert;
     const std::string fs = std::string("#version 300 es\nprecision highp float;\n") + kFrag;
     auto prog = ShaderProgram::build_raw(vs, fs, "plain");
     if (!prog) {
@@ -167,7 +169,8 @@ void BM_LayerFrame(benchmark::State& state) {
     label.shadow_color = Color(0.05f, 0.1f, 0.3f, 0.35f);
     label.shadow_offset = {0, 3};
     std::vector<std::string> names;
-    for (int i = 0; i < 50; ++i) names.push_back("Player " + std::to_string(i * 37 % 1000));
+    for (int i = 0; i < 50; ++i)
+        names.push_back("Player " + std::to_string(i * 37 % 1000));
     std::vector<float> data;
     double shapes_us = 0, flush_us = 0;
     int frame = 0;
@@ -178,26 +181,39 @@ void BM_LayerFrame(benchmark::State& state) {
         glClear(GL_COLOR_BUFFER_BIT);
         data_tex->upload(data);
         canvas.begin(gl.target->size());
-        if (!getenv("NO_MESH")) canvas.draw_mesh(mesh, mat);
-        if (!getenv("NO_TEXT")) for (int i = 0; i < 50; ++i)
-            canvas.draw_text(*font, {static_cast<float>(40 + (i % 5) * 240), 40.0f + (i / 5) * 66.0f},
+        canvas.draw_mesh(mesh, mat);
+        for (int i = 0; i < 50; ++i)
+            canvas.draw_text(*font,
+                             {static_cast<float>(40 + (i % 5) * 240), 40.0f + (i / 5) * 66.0f},
                              names[static_cast<size_t>(i)], label);
         auto s0 = std::chrono::steady_clock::now();
-        if (!getenv("NO_SHAPES")) for (int i = 0; i < 100; ++i) {
+        for (int i = 0; i < 100; ++i) {
             float x = 20.0f + (i % 10) * 125.0f, y = 20.0f + (i / 10) * 70.0f;
             switch (i % 4) {
-                case 0: canvas.draw_rounded_rect(Rect2(x, y, 100, 50), CornerRadii(14), Color(1, 1, 1, 0.6f)); break;
-                case 1: canvas.draw_circle({x + 25, y + 25}, 22, Color(0.2f, 0.8f, 0.4f)); break;
-                case 2: canvas.draw_rounded_rect_border(Rect2(x, y, 100, 50), CornerRadii(14), 5, Color::hex("#1b2a7a")); break;
-                default: canvas.draw_arc({x + 25, y + 25}, 20, -2.0f, 2.0f, 24, 5, Color::white()); break;
+                case 0:
+                    canvas.draw_rounded_rect(Rect2(x, y, 100, 50), CornerRadii(14),
+                                             Color(1, 1, 1, 0.6f));
+                    break;
+                case 1:
+                    canvas.draw_circle({x + 25, y + 25}, 22, Color(0.2f, 0.8f, 0.4f));
+                    break;
+                case 2:
+                    canvas.draw_rounded_rect_border(Rect2(x, y, 100, 50), CornerRadii(14), 5,
+                                                    Color::hex("#1b2a7a"));
+                    break;
+                default:
+                    canvas.draw_arc({x + 25, y + 25}, 20, -2.0f, 2.0f, 24, 5, Color::white());
+                    break;
             }
         }
-        shapes_us += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - s0).count();
+        shapes_us +=
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - s0)
+                .count();
         auto t0 = std::chrono::steady_clock::now();
         canvas.end();
         auto t1 = std::chrono::steady_clock::now();
         flush_us += std::chrono::duration<double, std::micro>(t1 - t0).count();
-        if (!getenv("NO_FINISH")) glFinish();
+        glFinish();
     }
     gl.target->unbind();
     state.counters["draw_calls"] = canvas.stats().draw_calls;
