@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
 
 #include "core/palette.h"
 #include "net/dev/stub_sim_fixture.h"
@@ -20,9 +21,10 @@ struct HeadOnCase {
     bool a_dies, b_dies;
 };
 
-class HeadOnTest : public EmptyWorldTest, public ::testing::WithParamInterface<HeadOnCase> {};
+class StubHeadOnTest : public StubEmptyWorldTest,
+                       public ::testing::WithParamInterface<HeadOnCase> {};
 
-TEST_P(HeadOnTest, LighterDiesBothWithinTheTieRatio) {
+TEST_P(StubHeadOnTest, LighterDiesBothWithinTheTieRatio) {
     const HeadOnCase c = GetParam();
     make();
     int64_t a = add(c.a, Vec2(0, 0), 0);
@@ -48,17 +50,21 @@ TEST_P(HeadOnTest, LighterDiesBothWithinTheTieRatio) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Masses, HeadOnTest,
+INSTANTIATE_TEST_SUITE_P(Masses, StubHeadOnTest,
                          ::testing::Values(HeadOnCase{100, 104, true, true},
                                            HeadOnCase{104, 100, true, true},
                                            HeadOnCase{100, 110, true, false},
-                                           HeadOnCase{110, 100, false, true}));
+                                           HeadOnCase{110, 100, false, true}),
+                         [](const auto& info) {
+                             return "a" + std::to_string(static_cast<int>(info.param.a)) + "_b" +
+                                    std::to_string(static_cast<int>(info.param.b));
+                         });
 
 // Snake `a` runs its head into the middle of `b`'s body, which lies along the x axis.
-class BodyHitTest : public EmptyWorldTest {
+class StubBodyHitTest : public StubEmptyWorldTest {
   protected:
     void SetUp() override {
-        EmptyWorldTest::SetUp();
+        StubEmptyWorldTest::SetUp();
         make();
     }
     void place_pair(double a_mass = 10, double b_mass = 50) {
@@ -68,7 +74,7 @@ class BodyHitTest : public EmptyWorldTest {
     int64_t a = -1, b = -1;
 };
 
-TEST_F(BodyHitTest, HeadOnBodyKillsAndDropsTheMass) {
+TEST_F(StubBodyHitTest, HeadOnBodyKillsAndDropsTheMass) {
     place_pair();
     std::vector<SimEvent> ev = step_and_drain();
     ASSERT_FALSE(snake(a).alive);
@@ -107,7 +113,7 @@ TEST_F(BodyHitTest, HeadOnBodyKillsAndDropsTheMass) {
     EXPECT_EQ(snake(a).nemesis_id, b);  // kept through the respawn
 }
 
-TEST_F(BodyHitTest, DeathDropCountFollowsTheMassUpToTheBodySamples) {
+TEST_F(StubBodyHitTest, DeathDropCountFollowsTheMassUpToTheBodySamples) {
     struct Case {
         double mass;
         std::size_t pellets;
@@ -131,9 +137,9 @@ struct ShieldCase {
     bool a_dies;
 };
 
-class ShieldTest : public BodyHitTest, public ::testing::WithParamInterface<ShieldCase> {};
+class StubShieldTest : public StubBodyHitTest, public ::testing::WithParamInterface<ShieldCase> {};
 
-TEST_P(ShieldTest, ShieldsDecideWhoCanDieAndKill) {
+TEST_P(StubShieldTest, ShieldsDecideWhoCanDieAndKill) {
     const ShieldCase c = GetParam();
     GameConfig::SPAWN_SHIELD_TIME = c.b_spawn_shield ? 2.0 : 0.0;
     b = add(50, Vec2(200, 0), 0);
@@ -147,7 +153,7 @@ TEST_P(ShieldTest, ShieldsDecideWhoCanDieAndKill) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ShieldTest,
+    Cases, StubShieldTest,
     ::testing::Values(ShieldCase{"none", false, false, false, false, true},
                       ShieldCase{"victim shield power", false, true, false, false, false},
                       ShieldCase{"victim spawn shield", true, false, false, false, false},
@@ -160,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
-TEST_F(BodyHitTest, KillingOnesNemesisPaysTheRevengeBonus) {
+TEST_F(StubBodyHitTest, KillingOnesNemesisPaysTheRevengeBonus) {
     place_pair(10, 50);
     step_and_drain();  // b kills a
     ASSERT_EQ(snake(a).nemesis_id, b);
@@ -189,7 +195,7 @@ TEST_F(BodyHitTest, KillingOnesNemesisPaysTheRevengeBonus) {
     EXPECT_EQ(order, (std::vector<SimEventType>{T::REVENGE, T::SNAKE_DIE, T::NEMESIS}));
 }
 
-TEST_F(EmptyWorldTest, RemovingASnakeWritesOnlyItsRemovalAndClearsNemeses) {
+TEST_F(StubEmptyWorldTest, RemovingASnakeWritesOnlyItsRemovalAndClearsNemeses) {
     make();
     int64_t b = add(50, Vec2(200, 0), 0);
     int64_t a = add(10, Vec2(100, 20), -kPi / 2);
@@ -205,7 +211,7 @@ TEST_F(EmptyWorldTest, RemovingASnakeWritesOnlyItsRemovalAndClearsNemeses) {
     EXPECT_EQ(sim->find_snake(b), nullptr);
 }
 
-TEST_F(EmptyWorldTest, CollisionsAreJudgedOnOneState) {
+TEST_F(StubEmptyWorldTest, CollisionsAreJudgedOnOneState) {
     // Two snakes passing each other, each head touching the other's body: both
     // die, though the first death is found before the second is judged.
     make();
@@ -222,7 +228,7 @@ TEST_F(EmptyWorldTest, CollisionsAreJudgedOnOneState) {
     EXPECT_TRUE(events_of(ev, T::REVENGE).empty());
 }
 
-TEST_F(EmptyWorldTest, DeathsCanBeSwitchedOff) {
+TEST_F(StubEmptyWorldTest, DeathsCanBeSwitchedOff) {
     make();
     sim->allow_deaths = false;
     int64_t a = add(100, Vec2(0, 0), 0);
@@ -239,9 +245,9 @@ struct PunchCase {
     double amount;  // 0: no punch
 };
 
-class PunchTest : public EmptyWorldTest, public ::testing::WithParamInterface<PunchCase> {};
+class StubPunchTest : public StubEmptyWorldTest, public ::testing::WithParamInterface<PunchCase> {};
 
-TEST_P(PunchTest, PunchStealsMassButNeverBelowTheStartMass) {
+TEST_P(StubPunchTest, PunchStealsMassButNeverBelowTheStartMass) {
     const PunchCase c = GetParam();
     make();
     // The puncher swims alongside the victim's body, 40 units off: inside its
@@ -276,14 +282,18 @@ TEST_P(PunchTest, PunchStealsMassButNeverBelowTheStartMass) {
     EXPECT_EQ(events_of(step_and_drain(2), T::PUNCH).size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Masses, PunchTest,
+INSTANTIATE_TEST_SUITE_P(Masses, StubPunchTest,
                          ::testing::Values(PunchCase{100, 6},  // 6 % of the mass
                                            PunchCase{20, 2},   // the minimum of 2
                                            PunchCase{11, 1},   // only down to 10
                                            PunchCase{10, 0},   // at the start mass
-                                           PunchCase{1000, 60}));
+                                           PunchCase{1000, 60}),
+                         [](const auto& info) {
+                             return "victim" +
+                                    std::to_string(static_cast<int>(info.param.victim_mass));
+                         });
 
-TEST_F(EmptyWorldTest, ShieldedVictimsAreNotPunched) {
+TEST_F(StubEmptyWorldTest, ShieldedVictimsAreNotPunched) {
     make();
     int64_t v = add(100, Vec2(200, 0), 0);
     int64_t p = add(50, Vec2(100, 40), 0);
@@ -292,7 +302,7 @@ TEST_F(EmptyWorldTest, ShieldedVictimsAreNotPunched) {
     EXPECT_TRUE(events_of(step_and_drain(), T::PUNCH).empty());
 }
 
-TEST_F(EmptyWorldTest, LastPunchEndsThePower) {
+TEST_F(StubEmptyWorldTest, LastPunchEndsThePower) {
     GameConfig::PUNCH_MAX_HITS = 1;
     make();
     int64_t v = add(100, Vec2(200, 0), 0);
@@ -310,7 +320,7 @@ TEST_F(EmptyWorldTest, LastPunchEndsThePower) {
 
 // ---- the nuke
 
-TEST_F(EmptyWorldTest, NukeKillsEveryOtherLiveSnakeAndLeavesNoPellets) {
+TEST_F(StubEmptyWorldTest, NukeKillsEveryOtherLiveSnakeAndLeavesNoPellets) {
     make();
     int64_t n = add(5000, Vec2(0, 0), 0);
     int64_t x = add(40, Vec2(-900, -900), 0);
@@ -360,7 +370,7 @@ TEST_F(EmptyWorldTest, NukeKillsEveryOtherLiveSnakeAndLeavesNoPellets) {
     EXPECT_EQ(snake(z).mass, 150);
 }
 
-TEST_F(EmptyWorldTest, NukeIsRefusedBelowTheMassAndOutsideAPlayingRound) {
+TEST_F(StubEmptyWorldTest, NukeIsRefusedBelowTheMassAndOutsideAPlayingRound) {
     make();
     int64_t a = add(4999, Vec2(0, 0), 0);
     EXPECT_FALSE(sim->request_nuke(a));
@@ -376,7 +386,7 @@ TEST_F(EmptyWorldTest, NukeIsRefusedBelowTheMassAndOutsideAPlayingRound) {
 
 // ---- power-ups
 
-TEST_F(EmptyWorldTest, ThirdPowerEvictsTheOneWithLeastTimeLeft) {
+TEST_F(StubEmptyWorldTest, ThirdPowerEvictsTheOneWithLeastTimeLeft) {
     make();
     int64_t s = add(10, Vec2(0, 0), 0);
     sim->give_power(s, PowerUp::SHIELD);  // 12 s
@@ -410,7 +420,7 @@ TEST_F(EmptyWorldTest, ThirdPowerEvictsTheOneWithLeastTimeLeft) {
     EXPECT_DOUBLE_EQ(snake(s).powers[0].time_left, 20.0);
 }
 
-TEST_F(EmptyWorldTest, PowersRunOutAndSpeedMakesASnakeFaster) {
+TEST_F(StubEmptyWorldTest, PowersRunOutAndSpeedMakesASnakeFaster) {
     make();
     int64_t s = add(10, Vec2(-800, 0), 0);
     sim->give_power(s, PowerUp::SPEED);
@@ -427,7 +437,7 @@ TEST_F(EmptyWorldTest, PowersRunOutAndSpeedMakesASnakeFaster) {
     EXPECT_EQ(snake(s).power, PowerUp::NONE);
 }
 
-TEST_F(EmptyWorldTest, PickupsAppearAndAreTakenByTheFirstSnakeInReach) {
+TEST_F(StubEmptyWorldTest, PickupsAppearAndAreTakenByTheFirstSnakeInReach) {
     GameConfig::POWER_PICKUPS_PER_SNAKE = 1.0;
     GameConfig::PUNCH_SPAWN_CHANCE = 0.0;
     make();

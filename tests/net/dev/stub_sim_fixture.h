@@ -27,14 +27,14 @@ inline std::vector<SimEventType> kinds_of(const std::vector<SimEvent>& all) {
 }
 
 // Restores the default tunables after every test.
-class TunablesTest : public ::testing::Test {
+class StubWorldTest : public ::testing::Test {
   protected:
     void TearDown() override { GameConfig::reset_overrides(); }
 };
 
 // A world with nothing in it but the snakes a test adds: no bots, no ambient
 // pellets and no spawn shield, so a test places snakes and watches one rule.
-class EmptyWorldTest : public TunablesTest {
+class StubEmptyWorldTest : public StubWorldTest {
   protected:
     void SetUp() override {
         GameConfig::BOT_MIN_SNAKES = 0;

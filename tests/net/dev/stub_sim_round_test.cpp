@@ -10,7 +10,7 @@ namespace {
 
 using T = SimEventType;
 
-class RushTest : public TunablesTest {
+class StubRushTest : public StubWorldTest {
   protected:
     void SetUp() override {
         GameConfig::RUSH_DURATION = 20.0;
@@ -28,7 +28,7 @@ class RushTest : public TunablesTest {
     }
 };
 
-TEST_F(RushTest, RoundEndsRanksPausesAndStartsAfresh) {
+TEST_F(StubRushTest, RoundEndsRanksPausesAndStartsAfresh) {
     StubSim sim(Mode::RUSH, 31);
     int64_t nuker = sim.add_snake("Nuker", 1, false);
     int64_t victim = sim.add_snake("Victim", 2, false);
@@ -107,7 +107,7 @@ TEST_F(RushTest, RoundEndsRanksPausesAndStartsAfresh) {
     EXPECT_FALSE(sim.find_stub_snake(nuker)->nuke_used);
 }
 
-TEST_F(RushTest, ArenaShrinksTowardTheEnd) {
+TEST_F(StubRushTest, ArenaShrinksTowardTheEnd) {
     GameConfig::RUSH_DURATION = 60.0;
     GameConfig::RUSH_SHRINK_START = 30.0;
     StubSim sim(Mode::RUSH, 32);
@@ -127,7 +127,7 @@ TEST_F(RushTest, ArenaShrinksTowardTheEnd) {
         }
 }
 
-TEST_F(RushTest, DeadHumansWaitBeforeRespawning) {
+TEST_F(StubRushTest, DeadHumansWaitBeforeRespawning) {
     GameConfig::RESPAWN_DELAY_RUSH = 3.0;
     StubSim sim(Mode::RUSH, 33);
     int64_t n = sim.add_snake("n", 0, false);
@@ -143,7 +143,7 @@ TEST_F(RushTest, DeadHumansWaitBeforeRespawning) {
     EXPECT_TRUE(sim.request_respawn(v));
 }
 
-TEST_F(TunablesTest, DeadBotsComeBackByThemselves) {
+TEST_F(StubWorldTest, DeadBotsComeBackByThemselves) {
     StubSim sim(Mode::ENDLESS, 34);
     int64_t n = sim.add_snake("n", 0, false);
     sim.place_snake(n, Vec2(0, 0), 0, 6000);

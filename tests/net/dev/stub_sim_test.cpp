@@ -14,7 +14,7 @@ namespace {
 using T = SimEventType;
 constexpr double kPi = std::numbers::pi;
 
-TEST_F(TunablesTest, NewEndlessWorldHoldsBotsArenaAndPellets) {
+TEST_F(StubWorldTest, NewEndlessWorldHoldsBotsArenaAndPellets) {
     StubSim sim(Mode::ENDLESS, 7);
     EXPECT_EQ(sim.mode, Mode::ENDLESS);
     EXPECT_EQ(sim.round_state, RoundState::PLAYING);
@@ -55,7 +55,7 @@ TEST_F(TunablesTest, NewEndlessWorldHoldsBotsArenaAndPellets) {
     EXPECT_TRUE(sim.drain_events().empty());
 }
 
-TEST_F(TunablesTest, RushWorldStartsWithAFullRound) {
+TEST_F(StubWorldTest, RushWorldStartsWithAFullRound) {
     StubSim sim(Mode::RUSH, 7);
     EXPECT_EQ(sim.mode, Mode::RUSH);
     EXPECT_EQ(sim.time_left, GameConfig::RUSH_DURATION);
@@ -64,7 +64,7 @@ TEST_F(TunablesTest, RushWorldStartsWithAFullRound) {
     EXPECT_TRUE(events_of(sim.drain_events(), T::ROUND).empty());
 }
 
-TEST_F(TunablesTest, BotFillMakesRoomForHumansOldestBotFirst) {
+TEST_F(StubWorldTest, BotFillMakesRoomForHumansOldestBotFirst) {
     StubSim sim(Mode::ENDLESS, 9);
     sim.drain_events();
     int64_t h1 = sim.add_snake("Ann", 2, false);
@@ -90,7 +90,7 @@ TEST_F(TunablesTest, BotFillMakesRoomForHumansOldestBotFirst) {
     EXPECT_EQ(sim.snake_count(), 8u);
 }
 
-TEST_F(TunablesTest, BotFillNeverRemovesHumans) {
+TEST_F(StubWorldTest, BotFillNeverRemovesHumans) {
     GameConfig::BOT_MIN_SNAKES = 2;
     GameConfig::BOT_PER_HUMAN = 0;
     StubSim sim(Mode::ENDLESS, 9);
@@ -100,7 +100,7 @@ TEST_F(TunablesTest, BotFillNeverRemovesHumans) {
     EXPECT_EQ(sim.human_count(), 4);
 }
 
-TEST_F(TunablesTest, NewSnakeKeepsItsChoicesAndSpawnsShielded) {
+TEST_F(StubWorldTest, NewSnakeKeepsItsChoicesAndSpawnsShielded) {
     StubSim sim(Mode::ENDLESS, 3);
     int64_t a = sim.add_snake("Ann", 25, false, 4, 7);
     int64_t b = sim.add_snake("Bob", 1, false);
@@ -122,7 +122,7 @@ TEST_F(TunablesTest, NewSnakeKeepsItsChoicesAndSpawnsShielded) {
     EXPECT_EQ(body[0], sa->head());
 }
 
-TEST_F(EmptyWorldTest, SpawnKeepsAwayFromLiveHeads) {
+TEST_F(StubEmptyWorldTest, SpawnKeepsAwayFromLiveHeads) {
     make();
     int64_t a = add(10, Vec2(0, 0), 0);
     // Of 12 candidates, the one farthest from every head: never right next to one.
@@ -133,7 +133,7 @@ TEST_F(EmptyWorldTest, SpawnKeepsAwayFromLiveHeads) {
     }
 }
 
-TEST_F(EmptyWorldTest, SnakeTurnsAtItsRateAndTheWallHoldsIt) {
+TEST_F(StubEmptyWorldTest, SnakeTurnsAtItsRateAndTheWallHoldsIt) {
     make();
     int64_t a = add(10, Vec2(0, 0), 0);
     sim->set_input(a, kPi / 2, false);
@@ -151,7 +151,7 @@ TEST_F(EmptyWorldTest, SnakeTurnsAtItsRateAndTheWallHoldsIt) {
     EXPECT_LE(snake(a).head().length(), sim->arena_radius - snake(a).radius + 1e-3);
 }
 
-TEST_F(EmptyWorldTest, InputIsWrappedAndLagCompClamped) {
+TEST_F(StubEmptyWorldTest, InputIsWrappedAndLagCompClamped) {
     make();
     int64_t a = add(10, Vec2(0, 0), 0);
     sim->set_input(a, 3 * kPi, true);
@@ -178,7 +178,7 @@ TEST_F(EmptyWorldTest, InputIsWrappedAndLagCompClamped) {
     EXPECT_TRUE(sim->drain_events().empty());
 }
 
-TEST_F(EmptyWorldTest, BoostDrainsMassAndDropsItBehind) {
+TEST_F(StubEmptyWorldTest, BoostDrainsMassAndDropsItBehind) {
     make();
     int64_t a = add(100, Vec2(-500, 0), 0);
     int64_t small = add(GameConfig::BOOST_MIN_MASS, Vec2(500, 300), 0);
@@ -202,7 +202,7 @@ TEST_F(EmptyWorldTest, BoostDrainsMassAndDropsItBehind) {
     EXPECT_EQ(snake(small).mass, GameConfig::BOOST_MIN_MASS);
 }
 
-TEST_F(TunablesTest, SnakeEatsPelletsWithinItsReach) {
+TEST_F(StubWorldTest, SnakeEatsPelletsWithinItsReach) {
     StubSim sim(Mode::ENDLESS, 21);
     GameConfig::SPAWN_SHIELD_TIME = 0;
     int64_t a = sim.add_snake("eater", 0, false);
@@ -225,7 +225,7 @@ TEST_F(TunablesTest, SnakeEatsPelletsWithinItsReach) {
                      GameConfig::radius_for_mass(sim.find_stub_snake(a)->mass));
 }
 
-TEST_F(TunablesTest, MagnetWidensTheReach) {
+TEST_F(StubWorldTest, MagnetWidensTheReach) {
     StubSim sim(Mode::ENDLESS, 22);
     int64_t a = sim.add_snake("eater", 0, false);
     sim.give_power(a, PowerUp::MAGNET);
@@ -243,7 +243,7 @@ TEST_F(TunablesTest, MagnetWidensTheReach) {
     }
 }
 
-TEST_F(EmptyWorldTest, LeaderboardRanksLiveSnakesByMassLowerIdFirst) {
+TEST_F(StubEmptyWorldTest, LeaderboardRanksLiveSnakesByMassLowerIdFirst) {
     make();
     int64_t a = add(50, Vec2(-600, -600), 0);
     int64_t b = add(80, Vec2(600, -600), 0);
@@ -268,7 +268,7 @@ TEST_F(EmptyWorldTest, LeaderboardRanksLiveSnakesByMassLowerIdFirst) {
     (void)b;
 }
 
-TEST_F(TunablesTest, SameSeedSameWorld) {
+TEST_F(StubWorldTest, SameSeedSameWorld) {
     auto run = [](uint64_t seed) {
         StubSim sim(Mode::RUSH, seed);
         int64_t h = sim.add_snake("h", 1, false);
@@ -294,7 +294,7 @@ TEST_F(TunablesTest, SameSeedSameWorld) {
 }
 
 // A long match with humans steering at random: the world stays whole.
-TEST_F(TunablesTest, LongRushMatchKeepsTheWorldConsistent) {
+TEST_F(StubWorldTest, LongRushMatchKeepsTheWorldConsistent) {
     StubSim sim(Mode::RUSH, 5);
     Rng rng(99);
     std::vector<int64_t> humans;
