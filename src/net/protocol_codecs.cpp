@@ -111,17 +111,17 @@ bool read_code(ByteReader& r, std::string& out) {
     return true;
 }
 
-void put_pos(ByteWriter& w, const Point& p) {
+void put_pos(ByteWriter& w, const Vec2& p) {
     w.put_i16(q_pos(p.x));
     w.put_i16(q_pos(p.y));
 }
 
-bool get_pos(ByteReader& r, Point& out) {
+bool get_pos(ByteReader& r, Vec2& out) {
     if (r.remaining() < 4) return false;
     int16_t x = 0, y = 0;
     r.get_i16(x);
     r.get_i16(y);
-    out = {dq_pos(x), dq_pos(y)};
+    out = Vec2::of(dq_pos(x), dq_pos(y));
     return true;
 }
 
@@ -129,7 +129,7 @@ void put_opt_u8(ByteWriter& w, int64_t v) {
     w.put_u8(v >= 0 && v < 255 ? static_cast<uint8_t>(v) : 255);
 }
 
-void put_body(ByteWriter& w, std::span<const Point> points, std::size_t count) {
+void put_body(ByteWriter& w, std::span<const Vec2> points, std::size_t count) {
     const std::size_t n = std::min({count, points.size(), std::size_t{65535}});
     w.put_u16(static_cast<uint16_t>(n));
     if (n == 0) return;
@@ -155,7 +155,7 @@ void put_body(ByteWriter& w, std::span<const Point> points, std::size_t count) {
     }
 }
 
-int get_body(ByteReader& r, std::vector<Point>& out) {
+int get_body(ByteReader& r, std::vector<Vec2>& out) {
     out.clear();
     uint16_t count = 0;
     if (!r.get_u16(count)) return -1;
@@ -169,7 +169,7 @@ int get_body(ByteReader& r, std::vector<Point>& out) {
     r.get_i16(y);
     int qx = x;
     int qy = y;
-    out[0] = {dq_pos(qx), dq_pos(qy)};
+    out[0] = Vec2::of(dq_pos(qx), dq_pos(qy));
     for (std::size_t i = 1; i < count; ++i) {
         int8_t dx = 0;
         if (r.remaining() < 2 || !r.get_i8(dx)) {
@@ -189,17 +189,17 @@ int get_body(ByteReader& r, std::vector<Point>& out) {
             qx += dx;
             qy += dy;
         }
-        out[i] = {dq_pos(qx), dq_pos(qy)};
+        out[i] = Vec2::of(dq_pos(qx), dq_pos(qy));
     }
     return count;
 }
 
-void put_ranking(ByteWriter& w, std::span<const RankEntry> entries, int limit) {
+void put_ranking(ByteWriter& w, std::span<const LeaderboardEntry> entries, int limit) {
     const std::size_t n =
         std::min({entries.size(), static_cast<std::size_t>(std::clamp(limit, 0, 255))});
     w.put_u8(static_cast<uint8_t>(n));
     for (std::size_t i = 0; i < n; ++i) {
-        const RankEntry& e = entries[i];
+        const LeaderboardEntry& e = entries[i];
         w.put_u16(static_cast<uint16_t>(e.id));
         w.put_u8(static_cast<uint8_t>(e.skin));
         w.put_f32(e.mass);
@@ -207,7 +207,7 @@ void put_ranking(ByteWriter& w, std::span<const RankEntry> entries, int limit) {
     }
 }
 
-bool get_ranking(ByteReader& r, std::vector<RankEntry>& out) {
+bool get_ranking(ByteReader& r, std::vector<LeaderboardEntry>& out) {
     out.clear();
     uint8_t count = 0;
     if (!r.get_u8(count)) return false;
@@ -216,7 +216,7 @@ bool get_ranking(ByteReader& r, std::vector<RankEntry>& out) {
     out.reserve(count);
     for (int i = 0; i < count; ++i) {
         if (r.remaining() < 7) return false;
-        RankEntry e;
+        LeaderboardEntry e;
         uint16_t id = 0;
         uint8_t skin = 0;
         double mass = 0.0;

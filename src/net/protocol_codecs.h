@@ -44,8 +44,8 @@ void put_code(ByteWriter& w, std::string_view code);
 bool read_code(ByteReader& r, std::string& out);
 
 // pos: two int16, x then y, each q_pos of a world coordinate.
-void put_pos(ByteWriter& w, const Point& p);
-bool get_pos(ByteReader& r, Point& out);
+void put_pos(ByteWriter& w, const Vec2& p);
+bool get_pos(ByteReader& r, Vec2& out);
 
 // opt8: 255 means none. put_opt_u8 writes v for 0 <= v < 255, else 255.
 void put_opt_u8(ByteWriter& w, int64_t v);
@@ -57,18 +57,18 @@ inline int opt_u8(uint8_t stored) {
 // further point as two int8 deltas from the previous quantised point, or the
 // escape byte -128 and the absolute pair when a delta leaves -127..127.
 // Writes the first min(count, points.size(), 65535) points.
-void put_body(ByteWriter& w, std::span<const Point> points, std::size_t count);
-inline void put_body(ByteWriter& w, std::span<const Point> points) {
+void put_body(ByteWriter& w, std::span<const Vec2> points, std::size_t count);
+inline void put_body(ByteWriter& w, std::span<const Vec2> points) {
     put_body(w, points, points.size());
 }
 // Answers the point count, or -1 when the bytes are short or the count is
 // above 2 x MAX_BODY_POINTS. `out` holds exactly the decoded points on success.
-int get_body(ByteReader& r, std::vector<Point>& out);
+int get_body(ByteReader& r, std::vector<Vec2>& out);
 
 // ranking: uint8 count, then per entry uint16 id, uint8 skin, float32 mass
 // and the name as str of at most MAX_NAME_BYTES. Writes the first
 // min(entries, limit, 255) entries.
-void put_ranking(ByteWriter& w, std::span<const RankEntry> entries, int limit = MAX_RANKING);
-bool get_ranking(ByteReader& r, std::vector<RankEntry>& out);
+void put_ranking(ByteWriter& w, std::span<const LeaderboardEntry> entries, int limit = MAX_RANKING);
+bool get_ranking(ByteReader& r, std::vector<LeaderboardEntry>& out);
 
 }  // namespace zibble::Protocol

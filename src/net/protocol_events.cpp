@@ -37,6 +37,20 @@ bool get_small(ByteReader& r, int& out) {
     return true;
 }
 
+// A byte that holds one of the rules' enumerations; other values are kept as they are.
+template <typename Enum>
+bool get_enum(ByteReader& r, Enum& out) {
+    uint8_t v = 0;
+    if (!r.get_u8(v)) return false;
+    out = static_cast<Enum>(v);
+    return true;
+}
+
+template <typename Enum>
+uint8_t enum_byte(Enum e) {
+    return static_cast<uint8_t>(static_cast<int>(e));
+}
+
 bool get_opt(ByteReader& r, int& out) {
     uint8_t v = 0;
     if (!r.get_u8(v)) return false;
@@ -59,7 +73,7 @@ bool read(ByteReader& r, EvSnakeSpawn& e) {
 }
 bool read(ByteReader& r, EvSnakeDie& e) {
     uint16_t kills = 0;
-    if (!get_wire(r, e.snake) || !get_wire_or_none(r, e.killer) || !get_small(r, e.cause) ||
+    if (!get_wire(r, e.snake) || !get_wire_or_none(r, e.killer) || !get_enum(r, e.cause) ||
         !get_pos(r, e.pos) || !r.get_f32_finite(e.mass) || !r.get_u16(kills))
         return false;
     e.killer_kills = kills;
@@ -75,7 +89,7 @@ bool read(ByteReader& r, EvNemesis& e) {
     return get_wire(r, e.victim) && get_wire_or_none(r, e.nemesis);
 }
 bool read(ByteReader& r, EvRound& e) {
-    return get_small(r, e.state) && r.get_f32_finite(e.time_left) &&
+    return get_enum(r, e.state) && r.get_f32_finite(e.time_left) &&
            r.get_f32_finite(e.pause_left) && get_ranking(r, e.ranking);
 }
 bool read(ByteReader& r, EvPickupAdd& e) {
@@ -89,12 +103,12 @@ bool read(ByteReader& r, EvPickupRemove& e) {
 }
 bool read(ByteReader& r, EvPowerStart& e) {
     int tenths = 0;
-    if (!get_wire(r, e.snake) || !get_small(r, e.kind) || !get_small(r, tenths)) return false;
+    if (!get_wire(r, e.snake) || !get_enum(r, e.kind) || !get_small(r, tenths)) return false;
     e.duration = tenths / 10.0;
     return true;
 }
 bool read(ByteReader& r, EvPowerEnd& e) {
-    return get_wire(r, e.snake) && get_small(r, e.kind);
+    return get_wire(r, e.snake) && get_enum(r, e.kind);
 }
 bool read(ByteReader& r, EvPunch& e) {
     return get_wire(r, e.puncher) && get_wire(r, e.victim) && r.get_f32_finite(e.amount) &&
@@ -151,7 +165,7 @@ void put_event(ByteWriter& w, const EvSnakeDie& e) {
     w.put_u8(EV_SNAKE_DIE);
     put_wire(w, e.snake);
     put_wire_or_none(w, e.killer);
-    w.put_u8(static_cast<uint8_t>(e.cause));
+    w.put_u8(enum_byte(e.cause));
     put_pos(w, e.pos);
     w.put_f32(e.mass);
     w.put_u16(static_cast<uint16_t>(std::clamp(e.killer_kills, 0, 65535)));
@@ -178,7 +192,7 @@ void put_event(ByteWriter& w, const EvNemesis& e) {
 
 void put_event(ByteWriter& w, const EvRound& e) {
     w.put_u8(EV_ROUND);
-    w.put_u8(static_cast<uint8_t>(e.state));
+    w.put_u8(enum_byte(e.state));
     w.put_f32(e.time_left);
     w.put_f32(e.pause_left);
     put_ranking(w, e.ranking, MAX_FINAL_RANKING);
@@ -203,14 +217,14 @@ void put_event(ByteWriter& w, const EvPickupRemove& e) {
 void put_event(ByteWriter& w, const EvPowerStart& e) {
     w.put_u8(EV_POWER_START);
     put_wire(w, e.snake);
-    w.put_u8(static_cast<uint8_t>(e.kind));
+    w.put_u8(enum_byte(e.kind));
     w.put_u8(q_tenths(e.duration));
 }
 
 void put_event(ByteWriter& w, const EvPowerEnd& e) {
     w.put_u8(EV_POWER_END);
     put_wire(w, e.snake);
-    w.put_u8(static_cast<uint8_t>(e.kind));
+    w.put_u8(enum_byte(e.kind));
 }
 
 void put_event(ByteWriter& w, const EvPunch& e) {

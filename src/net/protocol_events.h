@@ -16,7 +16,7 @@
 namespace zibble::Protocol {
 
 struct EvPelletAdd {
-    PelletRecord pellet;
+    WirePellet pellet;
     friend bool operator==(const EvPelletAdd&, const EvPelletAdd&) = default;
 };
 struct EvPelletEat {
@@ -29,14 +29,14 @@ struct EvPelletRemove {
     friend bool operator==(const EvPelletRemove&, const EvPelletRemove&) = default;
 };
 struct EvSnakeSpawn {
-    SnakeRecord snake;
+    WireSnake snake;
     friend bool operator==(const EvSnakeSpawn&, const EvSnakeSpawn&) = default;
 };
 struct EvSnakeDie {
     int snake = 0;
     int killer = -1;
-    int cause = 0;  // DeathCause
-    Point pos;
+    DeathCause cause = DeathCause::BODY;
+    Vec2 pos;
     double mass = 0.0;
     int killer_kills = 0;  // clamped to 0..65535
     int killer_emote = -1;
@@ -58,14 +58,14 @@ struct EvNemesis {
     friend bool operator==(const EvNemesis&, const EvNemesis&) = default;
 };
 struct EvRound {
-    int state = 0;  // RoundState
+    RoundState state = RoundState::PLAYING;
     double time_left = 0.0;
     double pause_left = 0.0;
-    std::vector<RankEntry> ranking;  // the final ranking while ENDED; at most 255
+    std::vector<LeaderboardEntry> ranking;  // the final ranking while ENDED; at most 255
     friend bool operator==(const EvRound&, const EvRound&) = default;
 };
 struct EvPickupAdd {
-    PickupRecord pickup;
+    WirePickup pickup;
     friend bool operator==(const EvPickupAdd&, const EvPickupAdd&) = default;
 };
 struct EvPickupTake {
@@ -79,20 +79,20 @@ struct EvPickupRemove {
 };
 struct EvPowerStart {
     int snake = 0;
-    int kind = 0;
+    PowerUp kind = PowerUp::NONE;
     double duration = 0.0;  // seconds; one byte of tenths, so at most 25.5 s
     friend bool operator==(const EvPowerStart&, const EvPowerStart&) = default;
 };
 struct EvPowerEnd {
     int snake = 0;
-    int kind = 0;
+    PowerUp kind = PowerUp::NONE;
     friend bool operator==(const EvPowerEnd&, const EvPowerEnd&) = default;
 };
 struct EvPunch {
     int puncher = 0;
     int victim = 0;
     double amount = 0.0;
-    Point pos;
+    Vec2 pos;
     int hits_left = 0;  // clamped to 0..255
     friend bool operator==(const EvPunch&, const EvPunch&) = default;
 };

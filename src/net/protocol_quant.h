@@ -22,6 +22,16 @@ inline int64_t round_clamp(double v, int64_t lo, int64_t hi) {
     if (r >= static_cast<double>(hi)) return hi;
     return static_cast<int64_t>(r);
 }
+// Wraps into [-pi, pi).
+inline double wrap_half_open(double a) {
+    constexpr double kPi = std::numbers::pi;
+    if (!std::isfinite(a)) return 0.0;
+    double w = std::fmod(a + kPi, 2.0 * kPi);  // exact, in (-2 pi, 2 pi)
+    if (w < 0.0) w += 2.0 * kPi;
+    w -= kPi;
+    if (w >= kPi) w = -kPi;
+    return w;
+}
 }  // namespace detail
 
 // World coordinate to half units, within -32767..32767 (-32768 is never written).
@@ -32,18 +42,10 @@ inline double dq_pos(int i) {
     return i / POS_SCALE;
 }
 
-// Wraps into [-pi, pi); an angle of exactly pi is written as -32767.
-inline double wrap_angle(double a) {
-    constexpr double kPi = std::numbers::pi;
-    if (!std::isfinite(a)) return 0.0;
-    double w = std::fmod(a + kPi, 2.0 * kPi);  // exact, in (-2 pi, 2 pi)
-    if (w < 0.0) w += 2.0 * kPi;
-    w -= kPi;
-    if (w >= kPi) w = -kPi;
-    return w;
-}
+// Radians, wrapped into [-pi, pi) first: an angle of exactly pi is written as -32767.
 inline int16_t q_angle(double a) {
-    return static_cast<int16_t>(detail::round_clamp(wrap_angle(a) * ANGLE_SCALE, -32767, 32767));
+    return static_cast<int16_t>(
+        detail::round_clamp(detail::wrap_half_open(a) * ANGLE_SCALE, -32767, 32767));
 }
 inline double dq_angle(int i) {
     return i / ANGLE_SCALE;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "net/protocol_rules.h"
+#include "core/game_config.h"
 
 namespace zibble::Protocol {
 
@@ -18,18 +18,20 @@ struct Rates {
 Rates g_rates;
 
 int clamp_rate(int hz) {
-    return std::clamp(hz, 1, rules::TICK_RATE);
+    return std::clamp(hz, 1, GameConfig::TICK_RATE);
 }
 
 const Rates& rates() {
     if (!g_rates.set) {
-        g_rates = {true, clamp_rate(rules::NET_SNAPSHOT_RATE), clamp_rate(rules::NET_INPUT_RATE)};
+        g_rates = {true, clamp_rate(GameConfig::NET_SNAPSHOT_RATE),
+                   clamp_rate(GameConfig::NET_INPUT_RATE)};
     }
     return g_rates;
 }
 
 int ticks_for(int hz) {
-    return std::max(1, static_cast<int>(std::lround(static_cast<double>(rules::TICK_RATE) / hz)));
+    return std::max(1,
+                    static_cast<int>(std::lround(static_cast<double>(GameConfig::TICK_RATE) / hz)));
 }
 
 }  // namespace

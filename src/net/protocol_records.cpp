@@ -1,10 +1,11 @@
 #include "net/protocol_records.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "core/game_config.h"
 #include "net/protocol_codecs.h"
 #include "net/protocol_quant.h"
-#include "net/protocol_rules.h"
 
 namespace zibble::Protocol {
 
@@ -20,13 +21,33 @@ uint8_t clamp_u8(int64_t v) {
     return static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 255));
 }
 
-bool is_punch(int kind) {
-    return (kind & 0x0F) == rules::POWER_PUNCH;
+// Only the low four bits of a kind byte name the kind.
+bool is_punch(int kind_byte) {
+    return (kind_byte & 0x0F) == static_cast<int>(PowerUp::PUNCH);
+}
+bool is_punch(PowerUp kind) {
+    return is_punch(static_cast<int>(kind));
+}
+
+uint8_t channel_byte(float c) {
+    if (!(c > 0.0f)) return 0;  // NaN too
+    if (c >= 1.0f) return 255;
+    return static_cast<uint8_t>(std::lround(c * 255.0f));
 }
 
 }  // namespace
 
-void put_pellet(ByteWriter& w, const PelletRecord& p) {
+void WirePellet::set_color(const Color& c) {
+    r = channel_byte(c.r);
+    g = channel_byte(c.g);
+    b = channel_byte(c.b);
+}
+
+Color WirePellet::color() const {
+    return Color{r / 255.0f, g / 255.0f, b / 255.0f, 1.0f};
+}
+
+void put_pellet(ByteWriter& w, const WirePellet& p) {
     w.put_u32(p.id);
     put_pos(w, p.pos);
     w.put_f32(p.value);
@@ -35,9 +56,9 @@ void put_pellet(ByteWriter& w, const PelletRecord& p) {
     w.put_u8(p.b);
 }
 
-bool get_pellet(ByteReader& r, PelletRecord& out) {
+bool get_pellet(ByteReader& r, WirePellet& out) {
     if (r.remaining() < PELLET_BYTES) return false;
-    PelletRecord p;
+    WirePellet p;
     r.get_u32(p.id);
     get_pos(r, p.pos);
     if (!r.get_f32_finite(p.value)) return false;
@@ -48,34 +69,42 @@ bool get_pellet(ByteReader& r, PelletRecord& out) {
     return true;
 }
 
-void put_pickup(ByteWriter& w, const PickupRecord& p) {
+void put_pickup(ByteWriter& w, const WirePickup& p) {
     w.put_u32(p.id);
     put_pos(w, p.pos);
     w.put_u8(static_cast<uint8_t>(p.kind));
 }
 
-bool get_pickup(ByteReader& r, PickupRecord& out) {
+bool get_pickup(ByteReader& r, WirePickup& out) {
     if (r.remaining() < PICKUP_BYTES) return false;
     uint8_t kind = 0;
     r.get_u32(out.id);
     get_pos(r, out.pos);
     r.get_u8(kind);
-    out.kind = kind;
+    out.kind = static_cast<PowerUp>(kind);
     return true;
 }
 
-bool PowerList::holds_punch() const {
+PowerBlock PowerBlock::of(const PowerList& powers, int punch_hits_left) {
+    PowerBlock b;
+    for (const PowerEntry& p : powers)
+        b.add(p);
+    b.punch_hits_left = punch_hits_left;
+    return b;
+}
+
+bool PowerBlock::holds_punch() const {
     for (int i = 0; i < count; ++i)
         if (is_punch(items[i].kind)) return true;
     return false;
 }
 
-void put_powers(ByteWriter& w, const PowerList& powers, bool with_durations) {
+void put_powers(ByteWriter& w, const PowerBlock& powers, bool with_durations) {
     const int n = std::clamp(powers.count, 0, MAX_POWERS);
     w.put_u8(static_cast<uint8_t>(n));
     bool punch = false;
     for (int i = 0; i < n; ++i) {
-        const PowerState& p = powers.items[i];
+        const PowerEntry& p = powers.items[i];
         w.put_u8(static_cast<uint8_t>(p.kind));
         w.put_u16(q_deci16(p.time_left));
         if (with_durations) w.put_u16(q_deci16(p.duration));
@@ -84,8 +113,8 @@ void put_powers(ByteWriter& w, const PowerList& powers, bool with_durations) {
     if (with_durations || punch) w.put_u8(clamp_u8(powers.punch_hits_left));
 }
 
-bool get_powers(ByteReader& r, PowerList& out, bool with_durations) {
-    out = PowerList{};
+bool get_powers(ByteReader& r, PowerBlock& out, bool with_durations) {
+    out = PowerBlock{};
     uint8_t n = 0;
     if (!r.get_u8(n) || n > MAX_POWERS) return false;
     const std::size_t entry = with_durations ? 5 : 3;
@@ -97,7 +126,7 @@ bool get_powers(ByteReader& r, PowerList& out, bool with_durations) {
         r.get_u8(kind);
         r.get_u16(left);
         if (with_durations) r.get_u16(duration);
-        out.add({kind & 0x0F, left / 10.0, duration / 10.0});
+        out.add({static_cast<PowerUp>(kind & 0x0F), left / 10.0, duration / 10.0});
         punch = punch || is_punch(kind);
     }
     if (with_durations || punch) {
@@ -109,12 +138,12 @@ bool get_powers(ByteReader& r, PowerList& out, bool with_durations) {
     return true;
 }
 
-uint8_t SnakeRecord::bits() const {
+uint8_t WireSnake::bits() const {
     return static_cast<uint8_t>((is_bot ? B_BOT : 0) | (alive ? B_ALIVE : 0) |
                                 (boosting ? B_BOOST : 0) | (shielded ? B_SHIELD : 0));
 }
 
-void put_snake_record(ByteWriter& w, const SnakeRecord& s) {
+void put_snake_record(ByteWriter& w, const WireSnake& s) {
     w.put_u16(static_cast<uint16_t>(s.wire_id));
     w.put_u8(wrap_u8(s.skin));
     w.put_u8(s.bits());
@@ -133,7 +162,7 @@ void put_snake_record(ByteWriter& w, const SnakeRecord& s) {
     }
 }
 
-bool get_snake_record(ByteReader& r, SnakeRecord& out) {
+bool get_snake_record(ByteReader& r, WireSnake& out) {
     if (r.remaining() < 4) return false;
     uint16_t id = 0;
     uint8_t skin = 0, bits = 0;

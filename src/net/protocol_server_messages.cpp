@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "core/game_config.h"
 #include "net/protocol_codecs.h"
 #include "net/protocol_quant.h"
-#include "net/protocol_rules.h"
 
 namespace zibble::Protocol {
 
@@ -51,10 +51,10 @@ void put_welcome_fixed(ByteWriter& w, const Welcome& m) {
     w.put_i16(static_cast<int16_t>(m.your_id));
     w.put_u32(m.token);
     put_code(w, m.code);
-    w.put_u8(static_cast<uint8_t>(m.mode));
+    w.put_u8(static_cast<uint8_t>(static_cast<int>(m.mode)));
     w.put_u32(m.tick);
     w.put_f32(m.arena_radius);
-    w.put_u8(static_cast<uint8_t>(m.round_state));
+    w.put_u8(static_cast<uint8_t>(static_cast<int>(m.round_state)));
     w.put_f32(m.time_left);
     w.put_f32(m.pause_left);
     w.put_u16(clamp_u16(m.pellet_chunks));
@@ -104,16 +104,16 @@ bool decode_welcome(ByteSpan body, Welcome& out) {
     r.get_u16(snakes);
     out.version = version;
     out.your_id = your_id;
-    out.mode = mode;
-    out.round_state = round_state;
+    out.mode = static_cast<Mode>(mode);
+    out.round_state = static_cast<RoundState>(round_state);
     out.pellet_chunks = chunks;
     if (r.remaining() < snakes * SNAKE_RECORD_MIN_BYTES) return false;
     out.snakes.resize(snakes);
-    for (SnakeRecord& s : out.snakes)
+    for (WireSnake& s : out.snakes)
         if (!get_snake_record(r, s)) return false;
     if (!r.get_u16(pickups) || r.remaining() < pickups * PICKUP_BYTES) return false;
     out.pickups.resize(pickups);
-    for (PickupRecord& p : out.pickups)
+    for (WirePickup& p : out.pickups)
         get_pickup(r, p);
     return get_ranking(r, out.final_ranking);
 }
@@ -124,7 +124,7 @@ int pellet_chunk_count(std::size_t pellets) {
     return static_cast<int>((pellets + PELLETS_PER_CHUNK - 1) / PELLETS_PER_CHUNK);
 }
 
-void PelletChunkWriter::add(const PelletRecord& p) {
+void PelletChunkWriter::add(const WirePellet& p) {
     if (count_ == 0) {
         chunk_.reserve(2 + PELLETS_PER_CHUNK * PELLET_BYTES);
         chunk_.put_u16(0);
@@ -146,21 +146,25 @@ std::vector<Bytes> PelletChunkWriter::finish() {
     return std::move(done_);
 }
 
-std::vector<Bytes> encode_pellet_chunks(std::span<const PelletRecord> pellets) {
+std::vector<Bytes> encode_pellet_chunks(std::span<const WirePellet> pellets) {
     PelletChunkWriter w;
-    for (const PelletRecord& p : pellets)
+    for (const WirePellet& p : pellets)
         w.add(p);
     return w.finish();
 }
 
-bool decode_pellet_chunk(ByteSpan body, std::vector<PelletRecord>& out) {
+bool decode_pellet_chunk(ByteSpan body, std::vector<WirePellet>& out) {
     out.clear();
     ByteReader r(body);
     uint16_t count = 0;
     if (!r.get_u16(count) || r.remaining() < count * PELLET_BYTES) return false;
     out.resize(count);
-    for (PelletRecord& p : out)
-        if (!get_pellet(r, p)) return false;
+    for (WirePellet& p : out) {
+        if (!get_pellet(r, p)) {
+            out.clear();  // taken whole or not at all
+            return false;
+        }
+    }
     return true;
 }
 
@@ -168,8 +172,8 @@ bool decode_pellet_chunk(ByteSpan body, std::vector<PelletRecord>& out) {
 
 void put_snapshot_common_head(ByteWriter& w, const SnapshotCommon& m, std::size_t snake_count) {
     w.put_u16(static_cast<uint16_t>(detail::round_clamp(m.arena_radius * 2.0, 0, 65535)));
-    w.put_u8(static_cast<uint8_t>(m.round_state));
-    const double clock = m.round_state == rules::ROUND_ENDED ? m.pause_left : m.time_left;
+    w.put_u8(static_cast<uint8_t>(static_cast<int>(m.round_state)));
+    const double clock = m.round_state == RoundState::ENDED ? m.pause_left : m.time_left;
     w.put_u16(static_cast<uint16_t>(detail::round_clamp(clock * 10.0, 0, 65535)));
     w.put_u16(static_cast<uint16_t>(std::min<std::size_t>(snake_count, 65535)));
 }
@@ -235,7 +239,7 @@ SnapshotRead decode_snapshot(ByteSpan body, Snapshot& out) {
     r.get_u16(clock);
     r.get_u16(count);
     out.arena_radius = arena / 2.0;
-    out.round_state = round_state;
+    out.round_state = static_cast<RoundState>(round_state);
     out.round_clock = clock / 10.0;
     out.snake_count = count;
     out.snakes.reserve(std::min<std::size_t>(count, r.remaining() / 3));

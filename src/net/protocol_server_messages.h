@@ -42,16 +42,16 @@ struct Welcome {
     int your_id = -1;  // wire id, -1 none
     uint32_t token = 0;
     std::string code;
-    int mode = 0;
+    Mode mode = Mode::ENDLESS;
     uint32_t tick = 0;
     double arena_radius = 0.0;
-    int round_state = 0;
+    RoundState round_state = RoundState::PLAYING;
     double time_left = 0.0;
     double pause_left = 0.0;
     int pellet_chunks = 0;  // S_PELLETS messages that follow
-    std::vector<SnakeRecord> snakes;
-    std::vector<PickupRecord> pickups;
-    std::vector<RankEntry> final_ranking;  // while ENDED, else empty; at most 255
+    std::vector<WireSnake> snakes;
+    std::vector<WirePickup> pickups;
+    std::vector<LeaderboardEntry> final_ranking;  // while ENDED, else empty; at most 255
     friend bool operator==(const Welcome&, const Welcome&) = default;
 };
 
@@ -78,7 +78,7 @@ int pellet_chunk_count(std::size_t pellets);
 // Every chunk but the last holds exactly PELLETS_PER_CHUNK pellets.
 class PelletChunkWriter {
   public:
-    void add(const PelletRecord& p);
+    void add(const WirePellet& p);
     // The closed chunk bodies, the last one included when it is not empty.
     std::vector<Bytes> finish();
 
@@ -88,11 +88,11 @@ class PelletChunkWriter {
     int count_ = 0;
     std::vector<Bytes> done_;
 };
-std::vector<Bytes> encode_pellet_chunks(std::span<const PelletRecord> pellets);
+std::vector<Bytes> encode_pellet_chunks(std::span<const WirePellet> pellets);
 
 // False when the count's bytes are missing; the whole chunk is checked
 // before any pellet is taken.
-bool decode_pellet_chunk(ByteSpan body, std::vector<PelletRecord>& out);
+bool decode_pellet_chunk(ByteSpan body, std::vector<WirePellet>& out);
 
 // --- S_SNAPSHOT -------------------------------------------------------------------------------
 
@@ -111,7 +111,7 @@ struct SnapshotHead {
 // The part shared by every receiver of one tick.
 struct SnapshotCommon {
     double arena_radius = 0.0;  // half units on the wire
-    int round_state = 0;
+    RoundState round_state = RoundState::PLAYING;
     double time_left = 0.0;
     double pause_left = 0.0;  // the round clock sends this while ENDED, else time_left
     std::vector<SnapshotEntry> snakes;
@@ -128,7 +128,7 @@ Bytes encode_snapshot(const SnapshotHead& head, ByteSpan common);
 struct Snapshot {
     SnapshotHead head;
     double arena_radius = 0.0;
-    int round_state = 0;
+    RoundState round_state = RoundState::PLAYING;
     double round_clock = 0.0;           // seconds
     int snake_count = 0;                // as announced
     std::vector<SnapshotEntry> snakes;  // the entries that could be read
@@ -146,7 +146,7 @@ SnapshotRead decode_snapshot(ByteSpan body, Snapshot& out);
 struct Leaderboard {
     int your_rank = 0;  // 1-based, 0 when dead or absent
     int total = 0;      // live snakes ranked
-    std::vector<RankEntry> top;
+    std::vector<LeaderboardEntry> top;
     friend bool operator==(const Leaderboard&, const Leaderboard&) = default;
 };
 // The ranking bytes are shared by every player of a room: encode them once

@@ -1,26 +1,10 @@
 #pragma once
 
-// Plain value types that travel inside several messages.
+// The game's own value types that travel inside messages: positions
+// (Vec2), ranking lines (LeaderboardEntry; on the wire the id is a wire
+// id), active powers (PowerEntry) and the rules' enumerations.
 
-#include <string>
-
-namespace zibble::Protocol {
-
-// A world position (world units).
-struct Point {
-    double x = 0.0;
-    double y = 0.0;
-    friend bool operator==(const Point&, const Point&) = default;
-};
-
-// One ranking entry: a leaderboard line or a final-ranking line. On the wire
-// the id is a wire id.
-struct RankEntry {
-    int id = 0;
-    std::string name;
-    double mass = 0.0;
-    int skin = 0;
-    friend bool operator==(const RankEntry&, const RankEntry&) = default;
-};
-
-}  // namespace zibble::Protocol
+#include "core/game_config.h"
+#include "core/leaderboard_entry.h"
+#include "core/power_list.h"
+#include "core/vec2.h"

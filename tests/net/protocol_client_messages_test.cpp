@@ -71,7 +71,8 @@ TEST(ProtocolJoin, LayoutAndRoundTrip) {
 
 TEST(ProtocolJoin, LongestJoinIs291Bytes) {
     std::string name;
-    for (int i = 0; i < 16; ++i) name += "\xF0\x9F\x90\x8D";  // 64 bytes, cut to 48
+    for (int i = 0; i < 16; ++i)
+        name += "\xF0\x9F\x90\x8D";  // 64 bytes, cut to 48
     const std::string id(100, 'i');
     const std::string token(300, 't');
     const Bytes m = make_join(ACTION_CREATE, "", 0, name, 0, 1, 2, 0, id, token);

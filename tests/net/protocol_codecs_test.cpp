@@ -145,7 +145,9 @@ TEST(ProtocolNames, CleanName) {
         {"  ", "Player"},
         {"\xE2\x80\x8B\xE2\x80\x8F", "Player"},  // only zero-width characters and marks
         {"abcdefghijklmnopqrst", "abcdefghijklmnop"},
-        {"Bob\xE2\x80\xAE" "evil", "Bobevil"},  // right-to-left override removed
+        {"Bob\xE2\x80\xAE"
+         "evil",
+         "Bobevil"},  // right-to-left override removed
         {"  Ann  ", "Ann"},
         {"a\tb\x7F"
          "c\n",
@@ -188,7 +190,7 @@ TEST(ProtocolOpt8, NoneIs255) {
 
 TEST(ProtocolBody, EscapeForLongSteps) {
     ByteWriter w;
-    const Point pts[] = {{10.0, 20.0}, {110.0, 20.0}};
+    const Vec2 pts[] = {{10.0, 20.0}, {110.0, 20.0}};
     put_body(w, pts);
     EXPECT_EQ(w.bytes(), bytes({2, 0, 20, 0, 40, 0, 0x80, 220, 0, 40, 0}));
     ByteWriter empty;
@@ -197,15 +199,15 @@ TEST(ProtocolBody, EscapeForLongSteps) {
 }
 
 TEST(ProtocolBody, RoundTripDoesNotAccumulateRounding) {
-    std::vector<Point> pts;
+    std::vector<Vec2> pts;
     for (int i = 0; i < 500; ++i)
-        pts.push_back({i * 0.3 - 40.0, std::sin(i * 0.1) * 90.0});
+        pts.push_back(Vec2::of(i * 0.3 - 40.0, std::sin(i * 0.1) * 90.0));
     pts.push_back({-16000.0, 16000.0});  // escaped
     pts.push_back({-15990.2, 15990.7});
     ByteWriter w;
     put_body(w, pts);
     ByteReader r(w.span());
-    std::vector<Point> out;
+    std::vector<Vec2> out;
     ASSERT_EQ(get_body(r, out), static_cast<int>(pts.size()));
     EXPECT_TRUE(r.empty());
     for (std::size_t i = 0; i < pts.size(); ++i) {
@@ -215,7 +217,7 @@ TEST(ProtocolBody, RoundTripDoesNotAccumulateRounding) {
 }
 
 TEST(ProtocolBody, ReaderBounds) {
-    std::vector<Point> out;
+    std::vector<Vec2> out;
     Bytes over = bytes({0x61, 0x09});  // 2401
     over.resize(over.size() + 10000, 0);
     ByteReader r1(over);
@@ -224,7 +226,7 @@ TEST(ProtocolBody, ReaderBounds) {
     Bytes one = bytes({1, 0, 4, 0, 0xFC, 0xFF});
     ByteReader r2(one);
     ASSERT_EQ(get_body(r2, out), 1);
-    EXPECT_EQ(out[0], (Point{2.0, -2.0}));
+    EXPECT_EQ(out[0], (Vec2{2.0, -2.0}));
 
     Bytes no_count = bytes({1});
     ByteReader r3(no_count);
@@ -238,7 +240,7 @@ TEST(ProtocolBody, ReaderBounds) {
 }
 
 TEST(ProtocolRanking, LimitsAndRoundTrip) {
-    std::vector<RankEntry> many(300, RankEntry{7, "x", 12.5, 3});
+    std::vector<LeaderboardEntry> many(300, LeaderboardEntry{7, "x", 12.5, 3});
     ByteWriter w255;
     put_ranking(w255, many, 255);
     EXPECT_EQ(w255.bytes()[0], 255);
@@ -247,11 +249,11 @@ TEST(ProtocolRanking, LimitsAndRoundTrip) {
     EXPECT_EQ(w12.bytes()[0], 12);
     EXPECT_EQ(w12.size(), 1u + 12 * (7 + 2));
 
-    const std::vector<RankEntry> top = {{1, "Ann", 123.25, 4}, {32000, "", 10.0, 300}};
+    const std::vector<LeaderboardEntry> top = {{1, "Ann", 123.25, 4}, {32000, "", 10.0, 300}};
     ByteWriter w;
     put_ranking(w, top);
     ByteReader r(w.span());
-    std::vector<RankEntry> out;
+    std::vector<LeaderboardEntry> out;
     ASSERT_TRUE(get_ranking(r, out));
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0], top[0]);
@@ -271,7 +273,7 @@ TEST(ProtocolRanking, NonFiniteMassIsMalformed) {
     w.put_u32(0x7FC00000);  // NaN
     w.put_u8(0);
     ByteReader r(w.span());
-    std::vector<RankEntry> out;
+    std::vector<LeaderboardEntry> out;
     EXPECT_FALSE(get_ranking(r, out));
 }
 

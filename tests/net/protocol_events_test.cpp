@@ -8,8 +8,8 @@ namespace {
 
 using test::bytes;
 
-SnakeRecord spawn_record() {
-    SnakeRecord s;
+WireSnake spawn_record() {
+    WireSnake s;
     s.wire_id = 12;
     s.skin = 3;
     s.alive = true;
@@ -26,16 +26,16 @@ std::vector<Event> one_of_each() {
         EvPelletEat{9, -1},
         EvPelletRemove{10},
         EvSnakeSpawn{spawn_record()},
-        EvSnakeDie{12, 7, 1, {100.0, 200.5}, 88.5, 4, 2, -1},
+        EvSnakeDie{12, 7, DeathCause::HEAD_ON, {100.0, 200.5}, 88.5, 4, 2, -1},
         EvSnakeRemove{12},
         EvRevenge{7, 12},
         EvNemesis{12, -1},
-        EvRound{2, 0.0, 8.0, {{7, "Bo", 300.0, 1}, {12, "Ann", 0.0, 3}}},
-        EvPickupAdd{{4, {-50.0, 60.0}, 3}},
+        EvRound{RoundState::ENDED, 0.0, 8.0, {{7, "Bo", 300.0, 1}, {12, "Ann", 0.0, 3}}},
+        EvPickupAdd{{4, {-50.0, 60.0}, PowerUp::SPEED}},
         EvPickupTake{4, 7},
         EvPickupRemove{5},
-        EvPowerStart{7, 3, 12.0},
-        EvPowerEnd{7, 3},
+        EvPowerStart{7, PowerUp::SPEED, 12.0},
+        EvPowerEnd{7, PowerUp::SPEED},
         EvPunch{7, 12, 6.5, {3.0, 4.0}, 9},
         EvNuke{7, {12, 13, 14}},
     };
@@ -65,15 +65,15 @@ TEST(ProtocolEvents, GoldenEntries) {
     EXPECT_EQ(nuke.bytes(), bytes({16, 3, 2, 0, 0}));
 
     ByteWriter round;
-    put_event(round, EvRound{1, 90.0, 0.0, {}});
+    put_event(round, EvRound{RoundState::PLAYING, 90.0, 0.0, {}});
     EXPECT_EQ(round.bytes(), bytes({9, 1, 0, 0, 0xB4, 0x42, 0, 0, 0, 0, 0}));
 
     ByteWriter power;
-    put_event(power, EvPowerStart{5, 2, 40.0});
+    put_event(power, EvPowerStart{5, PowerUp::MAGNET, 40.0});
     EXPECT_EQ(power.bytes(), bytes({13, 5, 0, 2, 255}));
 
     ByteWriter die;
-    put_event(die, EvSnakeDie{1, -1, 2, {0.0, 0.0}, 0.0, 70000, -1, 300});
+    put_event(die, EvSnakeDie{1, -1, DeathCause::NUKE, {0.0, 0.0}, 0.0, 70000, -1, 300});
     EXPECT_EQ(die.bytes(),
               bytes({5, 1, 0, 0xFF, 0xFF, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 255, 255}));
 

@@ -8,8 +8,8 @@ namespace {
 
 using test::bytes;
 
-SnakeRecord sample_snake(int id, bool alive) {
-    SnakeRecord s;
+WireSnake sample_snake(int id, bool alive) {
+    WireSnake s;
     s.wire_id = id;
     s.skin = 21;
     s.is_bot = id % 2 == 0;
@@ -21,8 +21,8 @@ SnakeRecord sample_snake(int id, bool alive) {
     s.mass = 321.5;
     s.kills = 3;
     s.nemesis = alive ? -1 : 9;
-    s.powers.add({3, 4.5, 12.0});
-    s.powers.add({4, 10.0, 15.0});
+    s.powers.add({PowerUp::SPEED, 4.5, 12.0});
+    s.powers.add({PowerUp::PUNCH, 10.0, 15.0});
     s.powers.punch_hits_left = 7;
     s.powers.has_punch_hits = true;
     s.emote = 2;
@@ -37,15 +37,15 @@ Welcome sample_welcome() {
     w.your_id = 5;
     w.token = 0xA1B2C3D4;
     w.code = "QZ7K";
-    w.mode = 1;
+    w.mode = Mode::RUSH;
     w.tick = 123456;
     w.arena_radius = 2487.5;
-    w.round_state = 2;
+    w.round_state = RoundState::ENDED;
     w.time_left = 0.0;
     w.pause_left = 6.5;
     w.pellet_chunks = 3;
     w.snakes = {sample_snake(5, true), sample_snake(6, false)};
-    w.pickups = {{77, {10.0, -10.5}, 2}, {78, {0.0, 0.0}, 4}};
+    w.pickups = {{77, {10.0, -10.5}, PowerUp::MAGNET}, {78, {0.0, 0.0}, PowerUp::PUNCH}};
     w.final_ranking = {{5, "Snake 5", 321.5, 21}, {6, "Snake 6", 0.0, 21}};
     return w;
 }
@@ -74,7 +74,7 @@ TEST(ProtocolFraming, SequencedAndSnapshotHeads) {
 }
 
 TEST(ProtocolRecords, SmallestSnakeRecordIs21Bytes) {
-    SnakeRecord s;
+    WireSnake s;
     s.wire_id = 3;
     s.alive = false;
     s.body = {{1.0, 1.0}};  // a dead snake sends no body whatever it holds
@@ -82,47 +82,65 @@ TEST(ProtocolRecords, SmallestSnakeRecordIs21Bytes) {
     put_snake_record(w, s);
     EXPECT_EQ(w.size(), SNAKE_RECORD_MIN_BYTES);
     ByteReader r(w.span());
-    SnakeRecord out;
+    WireSnake out;
     ASSERT_TRUE(get_snake_record(r, out));
     EXPECT_TRUE(out.body.empty());
     EXPECT_TRUE(r.empty());
 }
 
 TEST(ProtocolRecords, PelletRecordIs15Bytes) {
-    const PelletRecord p{0x01020304, {-3.5, 8.0}, 2.0, 255, 128, 1};
+    const WirePellet p{0x01020304, {-3.5, 8.0}, 2.0, 255, 128, 1};
     ByteWriter w;
     put_pellet(w, p);
     EXPECT_EQ(w.bytes(), bytes({4, 3, 2, 1, 0xF9, 0xFF, 16, 0, 0, 0, 0, 0x40, 255, 128, 1}));
     ByteReader r(w.span());
-    PelletRecord out;
+    WirePellet out;
     ASSERT_TRUE(get_pellet(r, out));
     EXPECT_EQ(out, p);
 }
 
+TEST(ProtocolRecords, PelletColoursAndSimulationPowers) {
+    WirePellet p;
+    p.set_color(Color{1.0f, 0.5f, -0.2f, 0.3f});
+    EXPECT_EQ(p.r, 255);
+    EXPECT_EQ(p.g, 128);
+    EXPECT_EQ(p.b, 0);
+    EXPECT_EQ(p.color(), (Color{1.0f, 128 / 255.0f, 0.0f, 1.0f}));
+
+    PowerList held;
+    held.push_back({PowerUp::MAGNET, 3.0, 20.0});
+    held.push_back({PowerUp::PUNCH, 9.0, 15.0});
+    const PowerBlock b = PowerBlock::of(held, 4);
+    EXPECT_EQ(b.count, 2);
+    EXPECT_EQ(b.items[1].kind, PowerUp::PUNCH);
+    EXPECT_EQ(b.punch_hits_left, 4);
+    EXPECT_TRUE(b.holds_punch());
+}
+
 TEST(ProtocolRecords, PowersBlockForms) {
-    PowerList speed;
-    speed.add({3, 2.0, 12.0});
-    PowerList punch = speed;
-    punch.add({4, 1.5, 15.0});
+    PowerBlock speed;
+    speed.add({PowerUp::SPEED, 2.0, 12.0});
+    PowerBlock punch = speed;
+    punch.add({PowerUp::PUNCH, 1.5, 15.0});
     punch.punch_hits_left = 300;  // clamped to 255
 
     struct Case {
-        const PowerList& powers;
+        const PowerBlock& powers;
         bool durations;
         Bytes expected;
     } cases[] = {
         {speed, false, bytes({1, 3, 20, 0})},
         {punch, false, bytes({2, 3, 20, 0, 4, 15, 0, 255})},
         {speed, true, bytes({1, 3, 20, 0, 120, 0, 0})},
-        {PowerList{}, true, bytes({0, 0})},
-        {PowerList{}, false, bytes({0})},
+        {PowerBlock{}, true, bytes({0, 0})},
+        {PowerBlock{}, false, bytes({0})},
     };
     for (const Case& c : cases) {
         ByteWriter w;
         put_powers(w, c.powers, c.durations);
         EXPECT_EQ(w.bytes(), c.expected);
         ByteReader r(w.span());
-        PowerList out;
+        PowerBlock out;
         ASSERT_TRUE(get_powers(r, out, c.durations));
         EXPECT_TRUE(r.empty());
         EXPECT_EQ(out.count, c.powers.count);
@@ -130,13 +148,13 @@ TEST(ProtocolRecords, PowersBlockForms) {
 
     const Bytes five_powers = bytes({5, 1, 0, 0});
     ByteReader five(five_powers);
-    PowerList out;
+    PowerBlock out;
     EXPECT_FALSE(get_powers(five, out, false));  // more than MAX_POWERS
     // Only the low four bits are the kind: 0x14 reads as PUNCH and brings its byte.
     const Bytes high = bytes({1, 0x14, 10, 0, 9});
     ByteReader rh(high);
     ASSERT_TRUE(get_powers(rh, out, false));
-    EXPECT_EQ(out.items[0].kind, 4);
+    EXPECT_EQ(out.items[0].kind, PowerUp::PUNCH);
     EXPECT_EQ(out.punch_hits_left, 9);
 }
 
@@ -185,13 +203,13 @@ TEST(ProtocolSnapshot, PunchByteOnlyWithPunch) {
     e.shielded = true;
     e.pos = {10.0, -10.0};
     e.mass = 99.9;
-    e.powers.add({3, 2.5, 0.0});
+    e.powers.add({PowerUp::SPEED, 2.5, 0.0});
     ByteWriter speed;
     put_snapshot_entry(speed, e);
     EXPECT_EQ(speed.size(), 11u + 1 + 3);
     EXPECT_EQ(speed.bytes()[2], F_ALIVE | F_BOOST | F_SHIELD | F_POWERS);
 
-    e.powers.add({4, 1.0, 0.0});
+    e.powers.add({PowerUp::PUNCH, 1.0, 0.0});
     e.powers.punch_hits_left = 7;
     ByteWriter punch;
     put_snapshot_entry(punch, e);
@@ -201,7 +219,7 @@ TEST(ProtocolSnapshot, PunchByteOnlyWithPunch) {
     ASSERT_TRUE(get_snapshot_entry(r, out));
     EXPECT_TRUE(out.powers.has_punch_hits);
     EXPECT_EQ(out.powers.punch_hits_left, 7);
-    EXPECT_EQ(out.powers.items[1].kind, 4);
+    EXPECT_EQ(out.powers.items[1].kind, PowerUp::PUNCH);
     EXPECT_TRUE(out.boosting && out.shielded);
     EXPECT_EQ(out.pos, e.pos);
 }
@@ -209,17 +227,17 @@ TEST(ProtocolSnapshot, PunchByteOnlyWithPunch) {
 SnapshotCommon sample_common(int snakes) {
     SnapshotCommon c;
     c.arena_radius = 1812.3;
-    c.round_state = 1;
+    c.round_state = RoundState::PLAYING;
     c.time_left = 95.44;
     c.pause_left = 3.0;
     for (int i = 0; i < snakes; ++i) {
         SnapshotEntry e;
         e.wire_id = i + 1;
         e.alive = i % 3 != 0;
-        e.pos = {i * 10.0, -i * 5.0};
+        e.pos = Vec2::of(i * 10.0, -i * 5.0);
         e.angle = dq_angle(100 * i);
         e.mass = 10.0 + i;
-        if (i == 2) e.powers.add({2, 5.0, 0.0});
+        if (i == 2) e.powers.add({PowerUp::MAGNET, 5.0, 0.0});
         c.snakes.push_back(e);
     }
     return c;
@@ -252,19 +270,19 @@ TEST(ProtocolSnapshot, HeadHuntersAndSharedPart) {
     ASSERT_EQ(s.head.hunters.size(), 16u);  // the first 16 of 17
     EXPECT_EQ(s.head.hunters[15], 115);
     EXPECT_DOUBLE_EQ(s.arena_radius, 1812.5);
-    EXPECT_EQ(s.round_state, 1);
+    EXPECT_EQ(s.round_state, RoundState::PLAYING);
     EXPECT_DOUBLE_EQ(s.round_clock, 95.4);
     ASSERT_EQ(s.snakes.size(), 4u);
     EXPECT_FALSE(s.snakes[0].alive);
     EXPECT_EQ(s.snakes[2].powers.count, 1);
-    EXPECT_EQ(s.snakes[1].pos, (Point{10.0, -5.0}));
+    EXPECT_EQ(s.snakes[1].pos, (Vec2{10.0, -5.0}));
     EXPECT_DOUBLE_EQ(s.snakes[1].mass, 11.0);
     EXPECT_DOUBLE_EQ(s.snakes[1].angle, dq_angle(100));
 }
 
 TEST(ProtocolSnapshot, RoundClockIsThePauseWhileEnded) {
     SnapshotCommon c = sample_common(0);
-    c.round_state = 2;
+    c.round_state = RoundState::ENDED;
     const Bytes b = encode_snapshot_common(c);
     EXPECT_EQ(b, bytes({0x29, 0x0E, 2, 30, 0, 0, 0}));  // arena 3625 half units, clock 3.0 s
 }
@@ -346,28 +364,28 @@ TEST(ProtocolPellets, ChunkCounts) {
     EXPECT_EQ(pellet_chunk_count(3001), 3);
     EXPECT_TRUE(encode_pellet_chunks({}).empty());
 
-    std::vector<PelletRecord> pellets;
+    std::vector<WirePellet> pellets;
     for (uint32_t i = 0; i < 4000; ++i)
-        pellets.push_back({i, {i * 0.5, -1.0}, 1.0, 1, 2, 3});
+        pellets.push_back({i, Vec2::of(i * 0.5, -1.0), 1.0, 1, 2, 3});
     const std::vector<Bytes> chunks = encode_pellet_chunks(pellets);
     ASSERT_EQ(chunks.size(), 3u);
     const std::size_t sizes[] = {1500, 1500, 1000};
     uint32_t next = 0;
     for (std::size_t c = 0; c < 3; ++c) {
         EXPECT_EQ(chunks[c].size(), 2 + sizes[c] * PELLET_BYTES);
-        std::vector<PelletRecord> out;
+        std::vector<WirePellet> out;
         ASSERT_TRUE(decode_pellet_chunk(chunks[c], out));
         ASSERT_EQ(out.size(), sizes[c]);
-        for (const PelletRecord& p : out)
+        for (const WirePellet& p : out)
             EXPECT_EQ(p, pellets[next++]);
     }
-    std::vector<PelletRecord> out;
+    std::vector<WirePellet> out;
     EXPECT_FALSE(decode_pellet_chunk(ByteSpan(chunks[2]).subspan(0, chunks[2].size() - 1), out));
     EXPECT_TRUE(out.empty());
 }
 
 TEST(ProtocolLeaderboard, SharedRankingBytes) {
-    const std::vector<RankEntry> top = {{3, "A", 50.0, 1}, {4, "B", 40.0, 2}};
+    const std::vector<LeaderboardEntry> top = {{3, "A", 50.0, 1}, {4, "B", 40.0, 2}};
     ByteWriter ranking;
     put_ranking(ranking, top);
     const Bytes b = encode_leaderboard_body(2, 9, ranking.span());
