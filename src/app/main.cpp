@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/client_loader.h"
 #include "core/run_mode.h"
 
 int main(int argc, char** argv) {
@@ -14,6 +15,10 @@ int main(int argc, char** argv) {
         std::puts("zibble: the room server is not part of this build yet");
         return 0;
     }
-    std::puts("zibble: the game client is not part of this build yet");
-    return 0;
+#ifdef ZIBBLE_HAS_CLIENT
+    return zibble::run_client_module(argc, argv);
+#else
+    std::fputs("zibble: this build has no game client\n", stderr);
+    return 1;
+#endif
 }
