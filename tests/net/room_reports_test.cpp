@@ -117,8 +117,8 @@ class RoomReportsTest : public ::testing::Test {
     RoomReports reports{[this](const std::string& line) { logs.push_back(line); }};
     TestRoom room;
     std::map<int, TestPeer> peers;
-    std::vector<TestPeer*> admitted;      // admission order
-    std::map<std::int64_t, double> live;  // living snakes and their mass
+    std::vector<TestPeer*> admitted;  // admission order
+    std::map<std::int64_t, double> live;      // living snakes and their mass
 };
 
 TEST_F(RoomReportsTest, WithoutKeyNothingIsEverRequested) {
