@@ -1,0 +1,37 @@
+#pragma once
+
+#include <vector>
+
+#include "core/vec2.h"
+
+namespace zibble {
+
+// A snake's head trail: the positions the head has passed, oldest first, plus
+// the current head, which may lie a little ahead of the newest stored point.
+// The body is read off the trail by resampling it from the head backwards.
+//
+// Invariant: total_length is the sum of the distances between consecutive
+// points. Code that writes the fields directly must keep it.
+class SnakePath {
+  public:
+    explicit SnakePath(double min_step = 0.0) : min_step(min_step) {}
+
+    // Rebuilds the trail as a straight line behind `head`, pointing along `dir`
+    // ((1, 0) when zero), at least `length` long, points 8 units apart.
+    void reset(Vec2 head, Vec2 dir, double length);
+    // Moves the head; stores it when it is at least min_step from the last point.
+    void advance(Vec2 p);
+    // Drops the oldest points while the trail measured from the head stays at
+    // least max_length long; at least two points always remain.
+    void trim(double max_length);
+    // Writes points `spacing` apart along the trail from the head backwards into
+    // `out` (grown when too short, never shrunk); returns how many were written.
+    int sample(double spacing, double max_length, int max_count, std::vector<Vec2>& out) const;
+
+    std::vector<Vec2> points;
+    Vec2 head;
+    double total_length = 0.0;
+    double min_step = 0.0;
+};
+
+}  // namespace zibble
