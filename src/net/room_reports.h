@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -77,7 +78,7 @@ class RoomReports {
 
     // A kill by simulation snake `killer` of `victim` (not by a nuke).
     template <class Room, class Admitted>
-    void count_kill(Room& room, const Admitted& admitted, int killer, int victim);
+    void count_kill(Room& room, const Admitted& admitted, std::int64_t killer, std::int64_t victim);
 
     // The player's record in the room, created when missing, name and skin
     // refreshed.
@@ -194,7 +195,8 @@ void RoomReports::track_players(Room& room, const Admitted& admitted, LiveMass l
 }
 
 template <class Room, class Admitted>
-void RoomReports::count_kill(Room& room, const Admitted& admitted, int killer, int victim) {
+void RoomReports::count_kill(Room& room, const Admitted& admitted, std::int64_t killer,
+                             std::int64_t victim) {
     if (killer < 0 || killer == victim) return;
     for (const auto& item : admitted) {
         const auto& p = peer_of(item);

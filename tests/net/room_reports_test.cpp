@@ -93,10 +93,10 @@ class RoomReportsTest : public ::testing::Test {
     void ticks(int n, double dt = 1.0 / 30.0) {
         for (int i = 0; i < n; ++i)
             reports.track_players(
-                room, admitted, [&](int snake) { return mass_of(snake); }, dt);
+                room, admitted, [&](std::int64_t snake) { return mass_of(snake); }, dt);
     }
 
-    std::optional<double> mass_of(int snake) {
+    std::optional<double> mass_of(std::int64_t snake) {
         auto it = live.find(snake);
         if (it == live.end()) return std::nullopt;
         return it->second;
@@ -118,7 +118,7 @@ class RoomReportsTest : public ::testing::Test {
     TestRoom room;
     std::map<int, TestPeer> peers;
     std::vector<TestPeer*> admitted;  // admission order
-    std::map<int, double> live;       // living snakes and their mass
+    std::map<std::int64_t, double> live;      // living snakes and their mass
 };
 
 TEST_F(RoomReportsTest, WithoutKeyNothingIsEverRequested) {
