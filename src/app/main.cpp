@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/server_entry.h"
 #include "core/run_mode.h"
 
 int main(int argc, char** argv) {
@@ -11,8 +12,7 @@ int main(int argc, char** argv) {
     ctx.headless = zibble::environment_is_headless();
 
     if (zibble::decide_run_mode(ctx) == zibble::RunMode::Server) {
-        std::puts("zibble: the room server is not part of this build yet");
-        return 0;
+        return zibble::run_server(ctx.args, ctx.headless);
     }
     std::puts("zibble: the game client is not part of this build yet");
     return 0;
