@@ -1,20 +1,31 @@
 #pragma once
 
-// Makes the simulation of a room: the full one, or the reduced stub when it
-// is forced or the full one is not part of the build.
-
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "core/game_config.h"
 #include "sim/sim_interface.h"
 
-namespace zibble::net::SimFactory {
+namespace zibble {
 
-// Whether the full simulation is part of this build.
-bool has_real_sim();
+// Makes the simulation of a room: the full GameSim, or the stub when the caller
+// forces it or this build has no full simulation. Never instantiated.
+struct SimFactory {
+    SimFactory() = delete;
 
-// A new simulation of `mode`; a seed of 0 lets it seed itself.
-std::unique_ptr<Simulation> create(Mode mode, uint32_t seed = 0, bool force_stub = false);
+    // Where the two simulations live, for the fallback message.
+    static constexpr std::string_view GAME_SIM_PATH = "src/sim/game_sim";
+    static constexpr std::string_view STUB_SIM_PATH = "src/net/dev/stub_sim";
 
-}  // namespace zibble::net::SimFactory
+    // Whether this build carries the full simulation.
+    static bool has_real_sim();
+    // A new simulation built with (mode, seed); never null. When the full one is
+    // wanted but missing or cannot be built, says so on the error output and
+    // answers the stub. Seed 0 lets the simulation seed itself.
+    static std::unique_ptr<Simulation> create(Mode mode, uint64_t seed = 0,
+                                              bool force_stub = false);
+    static bool is_stub(const Simulation& sim);
+};
+
+}  // namespace zibble
