@@ -22,31 +22,17 @@ constexpr double TRAIL_SLACK_SENT = 112.0;
 constexpr double POINT_SKIP = 0.5;
 constexpr int LEADERBOARD_TOP = 10;
 
-Protocol::Point to_point(Vec2 v) {
-    return {static_cast<double>(v.x), static_cast<double>(v.y)};
-}
-
-uint8_t channel(float c) {
-    return static_cast<uint8_t>(std::clamp(std::lround(static_cast<double>(c) * 255.0), 0L, 255L));
-}
-
-Protocol::PelletRecord pellet_record(const PelletRecord& p) {
-    Protocol::PelletRecord r;
+Protocol::WirePellet pellet_record(const PelletRecord& p) {
+    Protocol::WirePellet r;
     r.id = static_cast<uint32_t>(p.id);
-    r.pos = to_point(p.pos);
+    r.pos = p.pos;
     r.value = p.value;
-    r.r = channel(p.color.r);
-    r.g = channel(p.color.g);
-    r.b = channel(p.color.b);
+    r.set_color(p.color);
     return r;
 }
 
-Protocol::PowerList powers_of(const SnakeRecord& s) {
-    Protocol::PowerList out;
-    for (const PowerEntry& e : s.powers)
-        out.add({static_cast<int>(e.kind), e.time_left, e.duration});
-    out.punch_hits_left = s.punch_hits_left;
-    return out;
+Protocol::PowerBlock powers_of(const SnakeRecord& s) {
+    return Protocol::PowerBlock::of(s.powers, s.punch_hits_left);
 }
 
 double dist(Vec2 a, Vec2 b) {
@@ -59,10 +45,10 @@ double dist(Vec2 a, Vec2 b) {
 // newest point backwards, skipping points closer than half a unit to the last
 // one taken and stopping a little beyond the body length; at most
 // MAX_BODY_POINTS + 1 points.
-void collect_body(const SnakeRecord& s, std::vector<Protocol::Point>& out) {
+void collect_body(const SnakeRecord& s, std::vector<Vec2>& out) {
     out.clear();
     const Vec2 head = s.head();
-    out.push_back(to_point(head));
+    out.push_back(head);
     const auto& pts = s.path.points;
     if (!pts.empty()) {
         const double max = GameConfig::length_for_mass(s.mass) + TRAIL_SLACK_SENT +
@@ -72,23 +58,20 @@ void collect_body(const SnakeRecord& s, std::vector<Protocol::Point>& out) {
         for (auto it = pts.rbegin(); it != pts.rend(); ++it) {
             const double d = dist(*it, last);
             if (d < POINT_SKIP) continue;
-            out.push_back(to_point(*it));
+            out.push_back(*it);
             run += d;
             last = *it;
             if (run > max) break;
         }
     } else {
-        std::vector<Vec2> body;
-        const int n = s.body_points(body);
-        out.clear();
-        for (int i = 0; i < n; ++i)
-            out.push_back(to_point(body[static_cast<std::size_t>(i)]));
-        if (out.empty()) out.push_back(to_point(head));
+        const int n = s.body_points(out);
+        out.resize(static_cast<std::size_t>(std::max(n, 0)));
+        if (out.empty()) out.push_back(head);
     }
     const std::size_t limit = Protocol::MAX_BODY_POINTS;
     if (out.size() > limit) {
         const std::size_t step = (out.size() + limit - 1) / limit;
-        std::vector<Protocol::Point> kept;
+        std::vector<Vec2> kept;
         kept.reserve(limit + 1);
         for (std::size_t i = 0; i < out.size(); i += step)
             kept.push_back(out[i]);
@@ -148,7 +131,7 @@ void RoomServer::_room_created(Room& room) {
 namespace {
 
 void put_snake_full(RoomServer& server, Protocol::ByteWriter& w, Room& room, const SnakeRecord& s) {
-    Protocol::SnakeRecord r;
+    Protocol::WireSnake r;
     r.wire_id = server._wid(room, s.id);
     r.skin = s.skin;
     r.is_bot = s.is_bot;
@@ -197,7 +180,7 @@ std::vector<Protocol::Bytes> RoomServer::_encode_events(Room& room,
         } else {
             Protocol::EvSnakeDie die;
             die.snake = _wid_lookup(room, s.id);
-            die.pos = to_point(s.head());
+            die.pos = s.head();
             die.mass = s.mass;
             if (die.snake >= 0) chunks.add(die);
         }
@@ -223,7 +206,7 @@ Protocol::Bytes RoomServer::_encode_snapshot_common(Room& room) {
     Protocol::ByteWriter w;
     Protocol::SnapshotCommon head;
     head.arena_radius = sim.arena_radius;
-    head.round_state = static_cast<int>(sim.round_state);
+    head.round_state = sim.round_state;
     head.time_left = sim.time_left;
     head.pause_left = sim.pause_left;
     Protocol::put_snapshot_common_head(w, head, sim.snake_count());
@@ -235,7 +218,7 @@ Protocol::Bytes RoomServer::_encode_snapshot_common(Room& room) {
         if (s.alive) {
             e.boosting = s.boosting;
             e.shielded = s.shield_time > 0;
-            e.pos = to_point(s.head());
+            e.pos = s.head();
             e.angle = s.angle;
             e.mass = s.mass;
             e.powers = powers_of(s);
@@ -272,17 +255,16 @@ void RoomServer::_send_welcome(PeerInfo& p, Room& room) {
     m.your_id = sim.find_snake(p.snake_id) ? _wid(room, p.snake_id) : -1;
     m.token = p.token;
     m.code = room.code;
-    m.mode = room.mode;
+    m.mode = static_cast<Mode>(room.mode);
     m.tick = static_cast<uint32_t>(room.tick);
     m.arena_radius = sim.arena_radius;
-    m.round_state = static_cast<int>(sim.round_state);
+    m.round_state = sim.round_state;
     m.time_left = sim.time_left;
     m.pause_left = sim.pause_left;
     m.pellet_chunks = Protocol::pellet_chunk_count(pellets);
     for (std::size_t i = 0; i < sim.pickup_count(); ++i) {
         const Pickup& k = sim.pickup_at(i);
-        m.pickups.push_back(
-            {static_cast<uint32_t>(k.id), to_point(k.pos), static_cast<int>(k.kind)});
+        m.pickups.push_back({static_cast<uint32_t>(k.id), k.pos, k.kind});
     }
     if (sim.round_state == RoundState::ENDED) {
         for (const LeaderboardEntry& e : sim.final_ranking) {
@@ -308,7 +290,7 @@ void RoomServer::_send_leaderboards(Room& room) {
     const Simulation& sim = *room.sim;
     const auto full =
         sim.leaderboard(std::max<int64_t>(static_cast<int64_t>(sim.snake_count()), 1));
-    std::vector<Protocol::RankEntry> top;
+    std::vector<LeaderboardEntry> top;
     for (std::size_t i = 0; i < full.size() && static_cast<int>(i) < LEADERBOARD_TOP; ++i) {
         const int wid = _wid_lookup(room, full[i].id);
         if (wid >= 0) top.push_back({wid, full[i].name, full[i].mass, full[i].skin});

@@ -45,8 +45,8 @@ TEST_F(RoomServerJoins, RushModeAndUnknownModesFallBackToEndless) {
     auto& b = connect();
     b->join(Protocol::ACTION_CREATE, "", "X", 0, /*mode=*/7);
     run(0.1);
-    EXPECT_EQ(a->got.welcome.mode, 1);
-    EXPECT_EQ(b->got.welcome.mode, 0);
+    EXPECT_EQ(a->got.welcome.mode, Mode::RUSH);
+    EXPECT_EQ(b->got.welcome.mode, Mode::ENDLESS);
     EXPECT_TRUE(logged("created (rush) by 'R'"));
     EXPECT_TRUE(logged("created (endless) by 'X'"));
 }

@@ -51,7 +51,7 @@ struct ServerMessages {
                 break;
             case Protocol::S_PELLETS: {
                 ++pellet_chunks;
-                std::vector<Protocol::PelletRecord> got;
+                std::vector<Protocol::WirePellet> got;
                 if (!Protocol::decode_pellet_chunk(head->body, got)) ++malformed;
                 pellets += static_cast<int>(got.size());
                 break;
