@@ -3,7 +3,9 @@
 namespace zibble::gfx {
 
 namespace {
-float safe_zoom(float z) { return z > 1e-6f ? z : 1e-6f; }
+float safe_zoom(float z) {
+    return z > 1e-6f ? z : 1e-6f;
+}
 }  // namespace
 
 Transform2D Camera2D::world_to_screen(Vec2 viewport) const {

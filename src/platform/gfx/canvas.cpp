@@ -79,7 +79,9 @@ void to_mat3(const Transform2D& t, float* m) {
     m[8] = 1;
 }
 
-uint32_t transparent_of(uint32_t packed) { return packed & 0x00FFFFFFu; }
+uint32_t transparent_of(uint32_t packed) {
+    return packed & 0x00FFFFFFu;
+}
 
 uint32_t scale_alpha(uint32_t packed, float k) {
     uint32_t a = packed >> 24;
@@ -150,13 +152,16 @@ void Canvas::set_model(const Transform2D& model) {
 }
 
 void Canvas::use_texture(GLuint tex) {
-    if (!verts_.empty() && (additive_ != batch_additive_ || (tex && batch_tex_ && tex != batch_tex_)))
+    if (!verts_.empty() &&
+        (additive_ != batch_additive_ || (tex && batch_tex_ && tex != batch_tex_)))
         flush();
     batch_additive_ = additive_;
     if (tex) batch_tex_ = tex;
 }
 
-uint32_t Canvas::pack(const Color& c) const { return (c * modulate_).to_rgba8(); }
+uint32_t Canvas::pack(const Color& c) const {
+    return (c * modulate_).to_rgba8();
+}
 
 uint32_t Canvas::vtx(Vec2 local, uint32_t color, float mode, Vec2 uv, uint32_t c2, float param) {
     Vec2 p = full_.xform(local);
@@ -181,22 +186,15 @@ void Canvas::flush() {
     glBindTexture(GL_TEXTURE_2D, batch_tex_ ? batch_tex_ : white_->id());
     glUniform1i(u_tex_, 0);
     glBindVertexArray(vao_);
+    // Fresh storage every batch (orphaning): the driver never waits for an
+    // earlier draw that still reads the old contents.
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    size_t vbytes = verts_.size() * sizeof(Vertex);
-    if (vbytes > vbo_cap_) {
-        vbo_cap_ = std::max(vbytes, vbo_cap_ * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vbo_cap_), nullptr, GL_STREAM_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vbytes), verts_.data());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts_.size() * sizeof(Vertex)),
+                 verts_.data(), GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-    size_t ibytes = indices_.size() * sizeof(uint32_t);
-    if (ibytes > ibo_cap_) {
-        ibo_cap_ = std::max(ibytes, ibo_cap_ * 2);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ibo_cap_), nullptr,
-                     GL_STREAM_DRAW);
-    }
-    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ibytes),
-                    indices_.data());
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(indices_.size() * sizeof(uint32_t)), indices_.data(),
+                 GL_STREAM_DRAW);
     glEnable(GL_BLEND);
     if (batch_additive_)
         glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
@@ -238,7 +236,8 @@ void dedup(std::span<const Vec2> in, std::vector<Vec2>& out) {
     out.clear();
     for (Vec2 p : in)
         if (out.empty() || (p - out.back()).length_squared() > 1e-10f) out.push_back(p);
-    while (out.size() > 1 && (out.front() - out.back()).length_squared() <= 1e-10f) out.pop_back();
+    while (out.size() > 1 && (out.front() - out.back()).length_squared() <= 1e-10f)
+        out.pop_back();
 }
 
 }  // namespace
@@ -261,9 +260,11 @@ void Canvas::fill_path(std::span<const Vec2> path, std::span<const uint32_t> col
         vtx(p, colors[colors.size() == 1 ? 0 : i]);
     }
     if (convex) {
-        for (uint32_t i = 1; i + 1 < n; ++i) indices_.insert(indices_.end(), {base, base + i, base + i + 1});
+        for (uint32_t i = 1; i + 1 < n; ++i)
+            indices_.insert(indices_.end(), {base, base + i, base + i + 1});
     } else {
-        for (uint32_t t : tris) indices_.push_back(base + t);
+        for (uint32_t t : tris)
+            indices_.push_back(base + t);
     }
     if (f <= 0.0f) return;
     const uint32_t outer = static_cast<uint32_t>(verts_.size());
@@ -322,8 +323,7 @@ CornerRadii fit_radii(const Rect2& r, CornerRadii k) {
     limit(k.bottom_left, k.bottom_right, r.size.x);
     limit(k.top_left, k.bottom_left, r.size.y);
     limit(k.top_right, k.bottom_right, r.size.y);
-    return {k.top_left * scale, k.top_right * scale, k.bottom_right * scale,
-            k.bottom_left * scale};
+    return {k.top_left * scale, k.top_right * scale, k.bottom_right * scale, k.bottom_left * scale};
 }
 
 // Points and outward normals of a rounded rectangle, clockwise from the top
@@ -363,13 +363,15 @@ void Canvas::draw_rounded_rect(const Rect2& r, const CornerRadii& radii, const C
     const uint32_t n = static_cast<uint32_t>(pts.size());
     const uint32_t center = vtx(r.center(), col);
     const uint32_t base = static_cast<uint32_t>(verts_.size());
-    for (uint32_t i = 0; i < n; ++i) vtx(pts[i] - normals[i] * (f * 0.5f), col);
+    for (uint32_t i = 0; i < n; ++i)
+        vtx(pts[i] - normals[i] * (f * 0.5f), col);
     for (uint32_t i = 0; i < n; ++i)
         indices_.insert(indices_.end(), {center, base + i, base + (i + 1) % n});
     if (f <= 0.0f) return;
     const uint32_t outer = static_cast<uint32_t>(verts_.size());
     const uint32_t clear = transparent_of(col);
-    for (uint32_t i = 0; i < n; ++i) vtx(pts[i] + normals[i] * (f * 0.5f), clear);
+    for (uint32_t i = 0; i < n; ++i)
+        vtx(pts[i] + normals[i] * (f * 0.5f), clear);
     for (uint32_t i = 0; i < n; ++i) {
         uint32_t j = (i + 1) % n;
         indices_.insert(indices_.end(),
@@ -404,13 +406,17 @@ void Canvas::draw_rounded_rect_border(const Rect2& r, const CornerRadii& radii, 
     const uint32_t n = static_cast<uint32_t>(po.size());
     // Rings from the outside in: outer fringe, outer edge, inner edge, inner fringe.
     const uint32_t r0 = static_cast<uint32_t>(verts_.size());
-    for (uint32_t i = 0; i < n; ++i) vtx(po[i] + no[i] * half, f > 0 ? clear : core);
+    for (uint32_t i = 0; i < n; ++i)
+        vtx(po[i] + no[i] * half, f > 0 ? clear : core);
     const uint32_t r1 = static_cast<uint32_t>(verts_.size());
-    for (uint32_t i = 0; i < n; ++i) vtx(po[i] - no[i] * half, core);
+    for (uint32_t i = 0; i < n; ++i)
+        vtx(po[i] - no[i] * half, core);
     const uint32_t r2 = static_cast<uint32_t>(verts_.size());
-    for (uint32_t i = 0; i < n; ++i) vtx(pi[i] + ni[i] * half, core);
+    for (uint32_t i = 0; i < n; ++i)
+        vtx(pi[i] + ni[i] * half, core);
     const uint32_t r3 = static_cast<uint32_t>(verts_.size());
-    for (uint32_t i = 0; i < n; ++i) vtx(pi[i] - ni[i] * half, f > 0 ? clear : core);
+    for (uint32_t i = 0; i < n; ++i)
+        vtx(pi[i] - ni[i] * half, f > 0 ? clear : core);
     auto band = [&](uint32_t a, uint32_t b) {
         for (uint32_t i = 0; i < n; ++i) {
             uint32_t j = (i + 1) % n;
@@ -443,7 +449,8 @@ void Canvas::draw_circle(Vec2 center, float radius, const Color& c, int segments
     }
     const uint32_t mid = vtx(center, core);
     const uint32_t base = static_cast<uint32_t>(verts_.size());
-    for (int i = 0; i < seg; ++i) vtx(center + Vec2::from_angle(kTau * i / seg) * rin, core);
+    for (int i = 0; i < seg; ++i)
+        vtx(center + Vec2::from_angle(kTau * i / seg) * rin, core);
     const uint32_t n = static_cast<uint32_t>(seg);
     for (uint32_t i = 0; i < n; ++i)
         indices_.insert(indices_.end(), {mid, base + i, base + (i + 1) % n});
@@ -459,15 +466,16 @@ void Canvas::draw_circle(Vec2 center, float radius, const Color& c, int segments
     }
 }
 
-void Canvas::draw_circle_gradient(Vec2 center, float radius, const Color& inner,
-                                  const Color& outer, int segments) {
+void Canvas::draw_circle_gradient(Vec2 center, float radius, const Color& inner, const Color& outer,
+                                  int segments) {
     if (radius <= 0.0f) return;
     int seg = segments > 2 ? segments : circle_segments(radius);
     use_texture(0);
     const uint32_t mid = vtx(center, pack(inner));
     const uint32_t base = static_cast<uint32_t>(verts_.size());
     const uint32_t oc = pack(outer);
-    for (int i = 0; i < seg; ++i) vtx(center + Vec2::from_angle(kTau * i / seg) * radius, oc);
+    for (int i = 0; i < seg; ++i)
+        vtx(center + Vec2::from_angle(kTau * i / seg) * radius, oc);
     const uint32_t n = static_cast<uint32_t>(seg);
     for (uint32_t i = 0; i < n; ++i)
         indices_.insert(indices_.end(), {mid, base + i, base + (i + 1) % n});
@@ -511,8 +519,8 @@ void Canvas::draw_triangles(std::span<const Vec2> points, std::span<const Color>
     const size_t n = points.size() / 3 * 3;
     for (size_t i = 0; i < n; ++i) {
         Vec2 uv = i < uvs.size() ? uvs[i] : Vec2{};
-        indices_.push_back(vtx(points[i], pack(colors[colors.size() == points.size() ? i : 0]),
-                               mode, uv));
+        indices_.push_back(
+            vtx(points[i], pack(colors[colors.size() == points.size() ? i : 0]), mode, uv));
     }
 }
 
@@ -549,7 +557,8 @@ void Canvas::stroke(std::span<const Vec2> in, bool closed, float width, const Co
     const size_t n = pts.size();
     const size_t segs = closed ? n : n - 1;
     std::vector<Vec2> dir(segs);
-    for (size_t i = 0; i < segs; ++i) dir[i] = (pts[(i + 1) % n] - pts[i]).normalized();
+    for (size_t i = 0; i < segs; ++i)
+        dir[i] = (pts[(i + 1) % n] - pts[i]).normalized();
 
     std::vector<Vec2> joints;  // round joins drawn after the strip
     uint32_t prev_row = 0;
@@ -601,7 +610,8 @@ void Canvas::stroke(std::span<const Vec2> in, bool closed, float width, const Co
         joints.push_back(pts.front());
         joints.push_back(pts.back());
     }
-    for (Vec2 j : joints) draw_circle(j, width * 0.5f, c, 0, aa);
+    for (Vec2 j : joints)
+        draw_circle(j, width * 0.5f, c, 0, aa);
 }
 
 void Canvas::draw_line(Vec2 a, Vec2 b, const Color& c, float width, bool round_caps, bool aa) {
@@ -609,8 +619,8 @@ void Canvas::draw_line(Vec2 a, Vec2 b, const Color& c, float width, bool round_c
     stroke(pts, false, width, c, false, round_caps, aa);
 }
 
-void Canvas::draw_polyline(std::span<const Vec2> points, const Color& c, float width,
-                           bool closed, bool round_caps, bool aa) {
+void Canvas::draw_polyline(std::span<const Vec2> points, const Color& c, float width, bool closed,
+                           bool round_caps, bool aa) {
     stroke(points, closed, width, c, true, round_caps, aa);
 }
 
@@ -628,9 +638,8 @@ void Canvas::draw_arc(Vec2 center, float radius, float a0, float a1, int segment
 
 // ---- textures and text ----------------------------------------------------------
 
-void Canvas::draw_texture_quad(const TextureBase& tex, bool premultiplied,
-                               const Transform2D& xform, const Color& modulate, Vec2 uv0,
-                               Vec2 uv1) {
+void Canvas::draw_texture_quad(const TextureBase& tex, bool premultiplied, const Transform2D& xform,
+                               const Color& modulate, Vec2 uv0, Vec2 uv1) {
     use_texture(tex.id());
     const float mode = premultiplied ? kTexPremul : kTexStraight;
     const uint32_t col = pack(modulate);
@@ -659,8 +668,8 @@ void Canvas::draw_sprite(const Texture& tex, Vec2 center, Vec2 size, float rotat
         uv0 = {src.left() / tex.width(), src.top() / tex.height()};
         uv1 = {src.right() / tex.width(), src.bottom() / tex.height()};
     }
-    draw_texture_quad(tex, tex.premultiplied(), Transform2D::make(center, rotation, size),
-                      modulate, uv0, uv1);
+    draw_texture_quad(tex, tex.premultiplied(), Transform2D::make(center, rotation, size), modulate,
+                      uv0, uv1);
 }
 
 void Canvas::draw_text(Font& font, Vec2 baseline, std::string_view text, const TextStyle& st) {
@@ -675,7 +684,8 @@ void Canvas::draw_text(Font& font, Vec2 baseline, std::string_view text, const T
             uint32_t a = vtx(r.pos, fill, kSdf, q.uv0, outline, param);
             uint32_t b = vtx({r.right(), r.top()}, fill, kSdf, {q.uv1.x, q.uv0.y}, outline, param);
             uint32_t c = vtx(r.end(), fill, kSdf, q.uv1, outline, param);
-            uint32_t d = vtx({r.left(), r.bottom()}, fill, kSdf, {q.uv0.x, q.uv1.y}, outline, param);
+            uint32_t d =
+                vtx({r.left(), r.bottom()}, fill, kSdf, {q.uv0.x, q.uv1.y}, outline, param);
             indices_.insert(indices_.end(), {a, b, c, a, c, d});
         }
     };

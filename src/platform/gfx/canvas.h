@@ -22,7 +22,8 @@ class InstancedQuadMesh;
 struct CornerRadii {
     float top_left = 0, top_right = 0, bottom_right = 0, bottom_left = 0;
     constexpr CornerRadii() = default;
-    constexpr CornerRadii(float all) : top_left(all), top_right(all), bottom_right(all), bottom_left(all) {}
+    constexpr CornerRadii(float all)
+        : top_left(all), top_right(all), bottom_right(all), bottom_left(all) {}
     constexpr CornerRadii(float tl, float tr, float br, float bl)
         : top_left(tl), top_right(tr), bottom_right(br), bottom_left(bl) {}
 };
@@ -37,7 +38,7 @@ struct CornerRadii {
 // `flush`/`end`. Anti-aliased edges are a fringe about one target pixel wide
 // that fades to transparent across the shape's edge.
 class Canvas {
-public:
+  public:
     Canvas();
     ~Canvas();
     Canvas(const Canvas&) = delete;
@@ -76,8 +77,7 @@ public:
     void draw_rounded_rect_border(const Rect2& r, const CornerRadii& radii, float width,
                                   const Color& c, int segments = 10, bool aa = true);
     // Segments 0 picks a count from the radius on the target.
-    void draw_circle(Vec2 center, float radius, const Color& c, int segments = 0,
-                     bool aa = true);
+    void draw_circle(Vec2 center, float radius, const Color& c, int segments = 0, bool aa = true);
     void draw_circle_gradient(Vec2 center, float radius, const Color& inner, const Color& outer,
                               int segments = 0);
     // An arc stroked with `width`, from angle a0 to a1 (radians, clockwise on screen).
@@ -126,7 +126,7 @@ public:
     };
     const Stats& stats() const { return stats_; }
 
-private:
+  private:
     struct Vertex {
         float x, y;
         float u, v;
@@ -165,7 +165,6 @@ private:
     std::shared_ptr<ShaderProgram> program_;
     GLint u_target_ = -1, u_tex_ = -1;
     GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
-    size_t vbo_cap_ = 0, ibo_cap_ = 0;
     std::unique_ptr<InstancedQuadMesh> quad_;
     std::shared_ptr<Texture> white_;
     Stats stats_;

@@ -5,9 +5,9 @@
 
 namespace zibble::gfx {
 
-Curve::Curve(std::initializer_list<std::pair<float, float>> points, bool smooth)
-    : smooth_(smooth) {
-    for (auto& p : points) add_point(p.first, p.second);
+Curve::Curve(std::initializer_list<std::pair<float, float>> points, bool smooth) : smooth_(smooth) {
+    for (auto& p : points)
+        add_point(p.first, p.second);
 }
 
 void Curve::add_point(float t, float value) {
@@ -55,7 +55,8 @@ float Curve::sample(float t) const {
     if (t <= points_.front().first) return points_.front().second;
     if (t >= points_.back().first) return points_.back().second;
     size_t i = 0;
-    while (i + 1 < points_.size() && points_[i + 1].first < t) ++i;
+    while (i + 1 < points_.size() && points_[i + 1].first < t)
+        ++i;
     const auto& [x0, y0] = points_[i];
     const auto& [x1, y1] = points_[i + 1];
     float dx = x1 - x0;
@@ -70,7 +71,8 @@ float Curve::sample(float t) const {
 
 Gradient::Gradient(std::initializer_list<std::pair<float, Color>> stops, bool constant)
     : constant_(constant) {
-    for (auto& s : stops) add_stop(s.first, s.second);
+    for (auto& s : stops)
+        add_stop(s.first, s.second);
 }
 
 void Gradient::add_stop(float offset, const Color& c) {
@@ -84,7 +86,8 @@ Color Gradient::sample(float t) const {
     if (t <= stops_.front().first) return stops_.front().second;
     if (t >= stops_.back().first) return stops_.back().second;
     size_t i = 0;
-    while (i + 1 < stops_.size() && stops_[i + 1].first <= t) ++i;
+    while (i + 1 < stops_.size() && stops_[i + 1].first <= t)
+        ++i;
     if (constant_ || i + 1 >= stops_.size()) return stops_[i].second;
     float d = stops_[i + 1].first - stops_[i].first;
     float u = d > 0 ? (t - stops_[i].first) / d : 1.0f;

@@ -12,7 +12,7 @@ namespace zibble::gfx {
 // points); linear ones join the points with straight lines. Outside the
 // points the end values hold.
 class Curve {
-public:
+  public:
     Curve() = default;
     Curve(std::initializer_list<std::pair<float, float>> points, bool smooth = true);
     void add_point(float t, float value);
@@ -20,7 +20,7 @@ public:
     bool empty() const { return points_.empty(); }
     void set_smooth(bool smooth) { smooth_ = smooth; }
 
-private:
+  private:
     void update_tangents();
     std::vector<std::pair<float, float>> points_;
     std::vector<float> tangents_;
@@ -30,7 +30,7 @@ private:
 // Colours at offsets in 0..1. Linear gradients blend between stops; constant
 // ones hold each stop's colour from its offset to the next stop.
 class Gradient {
-public:
+  public:
     Gradient() = default;
     Gradient(std::initializer_list<std::pair<float, Color>> stops, bool constant = false);
     void add_stop(float offset, const Color& c);
@@ -38,7 +38,7 @@ public:
     bool empty() const { return stops_.empty(); }
     void set_constant(bool constant) { constant_ = constant; }
 
-private:
+  private:
     std::vector<std::pair<float, Color>> stops_;
     bool constant_ = false;
 };

@@ -24,7 +24,7 @@ constexpr float kOnEdge = 128.0f;
 
 // A single-channel atlas page: a CPU copy and its texture, uploaded lazily.
 class AlphaTexture : public TextureBase {
-public:
+  public:
     AlphaTexture(int w, int h) {
         width_ = w;
         height_ = h;
@@ -182,7 +182,9 @@ float Font::measure(std::string_view text, float size) const {
     return w;
 }
 
-float Font::edge_value() { return kOnEdge / 255.0f; }
+float Font::edge_value() {
+    return kOnEdge / 255.0f;
+}
 
 float Font::outline_value(float outline_size, float size) {
     if (outline_size <= 0.0f || size <= 0.0f) return edge_value();
@@ -219,8 +221,8 @@ Font::Glyph& Font::glyph(int glyph_index) {
     if (stbtt_IsGlyphEmpty(&info_->font, glyph_index)) return gl;
     int w = 0, h = 0, xoff = 0, yoff = 0;
     unsigned char* sdf = stbtt_GetGlyphSDF(&info_->font, sdf_scale_, glyph_index, kSdfPad,
-                                           static_cast<unsigned char>(kOnEdge),
-                                           kOnEdge / kSdfPad, &w, &h, &xoff, &yoff);
+                                           static_cast<unsigned char>(kOnEdge), kOnEdge / kSdfPad,
+                                           &w, &h, &xoff, &yoff);
     if (!sdf) return gl;
     int page = 0, x = 0, y = 0;
     if (w > 0 && h > 0 && place(w, h, page, x, y)) {

@@ -34,7 +34,7 @@ struct TextStyle {
 // 1024 by 1024; pages are created as they fill. Measuring needs no GL context;
 // drawing does (pages are uploaded when glyphs are added).
 class Font {
-public:
+  public:
     // Base size and spread of the distance-field glyphs, in atlas pixels.
     static constexpr float kSdfSize = 48.0f;
     static constexpr int kSdfPad = 12;
@@ -67,8 +67,8 @@ public:
 
     // One glyph of laid-out text, ready to draw.
     struct Quad {
-        Rect2 rect;           // in the text's units, relative to the pen origin
-        Vec2 uv0, uv1;        // in the atlas page
+        Rect2 rect;               // in the text's units, relative to the pen origin
+        Vec2 uv0, uv1;            // in the atlas page
         const TextureBase* page;  // the atlas page, uploaded
     };
     // Lays out one line starting at `origin` (the left end of the baseline)
@@ -80,7 +80,7 @@ public:
     static float edge_value();
     static float outline_value(float outline_size, float size);
 
-private:
+  private:
     struct Glyph {
         bool rendered = false;
         bool empty = true;  // no bitmap (space)

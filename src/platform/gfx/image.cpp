@@ -55,7 +55,8 @@ std::vector<Tap> make_taps(int src, int dst) {
             sum += w;
         }
         if (sum != 0.0)
-            for (float& w : t.weights) w = static_cast<float>(w / sum);
+            for (float& w : t.weights)
+                w = static_cast<float>(w / sum);
     }
     return taps;
 }
@@ -143,7 +144,8 @@ void Image::set_pixel(int x, int y, const Color& c) {
 
 void Image::fill(const Color& c) {
     uint8_t v[4] = {to_byte(c.r), to_byte(c.g), to_byte(c.b), to_byte(c.a)};
-    for (size_t i = 0; i < pixels_.size(); i += 4) std::memcpy(&pixels_[i], v, 4);
+    for (size_t i = 0; i < pixels_.size(); i += 4)
+        std::memcpy(&pixels_[i], v, 4);
 }
 
 void Image::premultiply() {
@@ -172,12 +174,28 @@ void Image::blit(const Image& src, int dst_x, int dst_y) {
 
 void Image::blit_rect(const Image& src, int sx, int sy, int sw, int sh, int dst_x, int dst_y) {
     // Clip the source rectangle to the source, then to the destination.
-    if (sx < 0) { dst_x -= sx; sw += sx; sx = 0; }
-    if (sy < 0) { dst_y -= sy; sh += sy; sy = 0; }
+    if (sx < 0) {
+        dst_x -= sx;
+        sw += sx;
+        sx = 0;
+    }
+    if (sy < 0) {
+        dst_y -= sy;
+        sh += sy;
+        sy = 0;
+    }
     sw = std::min(sw, src.width_ - sx);
     sh = std::min(sh, src.height_ - sy);
-    if (dst_x < 0) { sx -= dst_x; sw += dst_x; dst_x = 0; }
-    if (dst_y < 0) { sy -= dst_y; sh += dst_y; dst_y = 0; }
+    if (dst_x < 0) {
+        sx -= dst_x;
+        sw += dst_x;
+        dst_x = 0;
+    }
+    if (dst_y < 0) {
+        sy -= dst_y;
+        sh += dst_y;
+        dst_y = 0;
+    }
     sw = std::min(sw, width_ - dst_x);
     sh = std::min(sh, height_ - dst_y);
     if (sw <= 0 || sh <= 0) return;
@@ -215,10 +233,12 @@ Image Image::resized(int new_width, int new_height) const {
             for (size_t k = 0; k < t.weights.size(); ++k) {
                 int sx = std::clamp(t.first + static_cast<int>(k), 0, width_ - 1);
                 const uint8_t* p = row + static_cast<size_t>(sx) * 4;
-                for (int c = 0; c < 4; ++c) acc[c] += t.weights[k] * p[c];
+                for (int c = 0; c < 4; ++c)
+                    acc[c] += t.weights[k] * p[c];
             }
             float* m = &mid[(static_cast<size_t>(y) * new_width + x) * 4];
-            for (int c = 0; c < 4; ++c) m[c] = acc[c];
+            for (int c = 0; c < 4; ++c)
+                m[c] = acc[c];
         }
     }
     Image out(new_width, new_height);
@@ -229,7 +249,8 @@ Image Image::resized(int new_width, int new_height) const {
             for (size_t k = 0; k < t.weights.size(); ++k) {
                 int sy = std::clamp(t.first + static_cast<int>(k), 0, height_ - 1);
                 const float* m = &mid[(static_cast<size_t>(sy) * new_width + x) * 4];
-                for (int c = 0; c < 4; ++c) acc[c] += t.weights[k] * m[c];
+                for (int c = 0; c < 4; ++c)
+                    acc[c] += t.weights[k] * m[c];
             }
             uint8_t* d = &out.pixels_[(static_cast<size_t>(y) * new_width + x) * 4];
             for (int c = 0; c < 4; ++c)

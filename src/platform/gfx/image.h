@@ -15,7 +15,7 @@ namespace zibble::gfx {
 // An 8-bit RGBA image in memory, rows top to bottom. Whether it holds straight
 // or premultiplied colour is the owner's knowledge; `premultiply` converts.
 class Image {
-public:
+  public:
     Image() = default;
     Image(int width, int height);  // transparent black
 
@@ -53,7 +53,7 @@ public:
     // transparent texels do not bleed colour.
     Image resized(int new_width, int new_height) const;
 
-private:
+  private:
     int width_ = 0;
     int height_ = 0;
     std::vector<uint8_t> pixels_;

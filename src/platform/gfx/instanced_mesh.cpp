@@ -33,7 +33,9 @@ GLuint unit_quad_buffer() {
     return vbo;
 }
 
-InstancedQuadMesh::InstancedQuadMesh(int instance_count) { set_instance_count(instance_count); }
+InstancedQuadMesh::InstancedQuadMesh(int instance_count) {
+    set_instance_count(instance_count);
+}
 
 InstancedQuadMesh::~InstancedQuadMesh() {
     if (ibo_) glDeleteBuffers(1, &ibo_);
@@ -43,7 +45,8 @@ InstancedQuadMesh::~InstancedQuadMesh() {
 void InstancedQuadMesh::set_instance_count(int count) {
     count_ = std::max(count, 0);
     data_.assign(static_cast<size_t>(count_) * kStride, 0.0f);
-    for (int i = 0; i < count_; ++i) write_identity(&data_[static_cast<size_t>(i) * kStride]);
+    for (int i = 0; i < count_; ++i)
+        write_identity(&data_[static_cast<size_t>(i) * kStride]);
     dirty_ = true;
 }
 
@@ -105,8 +108,7 @@ GLuint InstancedQuadMesh::prepare() const {
         glBindBuffer(GL_ARRAY_BUFFER, ibo_);
         size_t bytes = std::max<size_t>(data_.size(), kStride) * sizeof(float);
         if (bytes > gpu_cap_) {
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr,
-                         GL_DYNAMIC_DRAW);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_DYNAMIC_DRAW);
             gpu_cap_ = bytes;
         }
         if (!data_.empty())

@@ -20,7 +20,7 @@ namespace zibble::gfx {
 // target is skipped. Meshes that their shader places anywhere declare huge
 // bounds so that only their owner culls them.
 class InstancedQuadMesh {
-public:
+  public:
     static constexpr int kStride = 12;
 
     explicit InstancedQuadMesh(int instance_count = 0);
@@ -49,7 +49,7 @@ public:
     // Uploads pending changes and answers the vertex array to draw.
     GLuint prepare() const;
 
-private:
+  private:
     int count_ = 0;
     int visible_ = -1;
     std::vector<float> data_;

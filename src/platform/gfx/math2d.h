@@ -19,9 +19,21 @@ struct Vec2 {
     constexpr Vec2 operator*(float s) const { return {x * s, y * s}; }
     constexpr Vec2 operator*(Vec2 o) const { return {x * o.x, y * o.y}; }
     constexpr Vec2 operator/(float s) const { return {x / s, y / s}; }
-    Vec2& operator+=(Vec2 o) { x += o.x; y += o.y; return *this; }
-    Vec2& operator-=(Vec2 o) { x -= o.x; y -= o.y; return *this; }
-    Vec2& operator*=(float s) { x *= s; y *= s; return *this; }
+    Vec2& operator+=(Vec2 o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    Vec2& operator-=(Vec2 o) {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
+    Vec2& operator*=(float s) {
+        x *= s;
+        y *= s;
+        return *this;
+    }
     constexpr bool operator==(const Vec2&) const = default;
 
     float length() const { return std::sqrt(x * x + y * y); }
@@ -38,8 +50,12 @@ struct Vec2 {
     static Vec2 from_angle(float a) { return {std::cos(a), std::sin(a)}; }
 };
 
-inline constexpr Vec2 operator*(float s, Vec2 v) { return v * s; }
-inline Vec2 lerp(Vec2 a, Vec2 b, float t) { return a + (b - a) * t; }
+inline constexpr Vec2 operator*(float s, Vec2 v) {
+    return v * s;
+}
+inline Vec2 lerp(Vec2 a, Vec2 b, float t) {
+    return a + (b - a) * t;
+}
 
 // Axis-aligned rectangle: top-left corner and size.
 struct Rect2 {
@@ -116,8 +132,12 @@ struct Transform2D {
 constexpr float kPi = 3.14159265358979323846f;
 constexpr float kTau = 2.0f * kPi;
 
-inline float clampf(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
-inline float lerpf(float a, float b, float t) { return a + (b - a) * t; }
+inline float clampf(float v, float lo, float hi) {
+    return std::min(std::max(v, lo), hi);
+}
+inline float lerpf(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 inline float smoothstep(float a, float b, float x) {
     if (a == b) return x < a ? 0.0f : 1.0f;
     float u = clampf((x - a) / (b - a), 0.0f, 1.0f);

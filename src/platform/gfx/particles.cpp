@@ -21,14 +21,16 @@ void ParticleEmitter::resize_pool() {
 
 void ParticleEmitter::restart() {
     resize_pool();
-    for (auto& p : particles_) p.alive = false;
+    for (auto& p : particles_)
+        p.alive = false;
     emitting_ = true;
     emit_clock_ = 0.0f;
     emitted_ = 0;
     next_ = 0;
     // A burst appears at once, in the same frame as the restart.
     if (one_shot && explosiveness >= 1.0f)
-        for (int i = 0; i < amount; ++i) spawn();
+        for (int i = 0; i < amount; ++i)
+            spawn();
     if (one_shot && explosiveness >= 1.0f) emitting_ = false;
 }
 
@@ -42,7 +44,8 @@ void ParticleEmitter::set_emitting(bool on) {
 
 int ParticleEmitter::alive_count() const {
     int n = 0;
-    for (const auto& p : particles_) n += p.alive ? 1 : 0;
+    for (const auto& p : particles_)
+        n += p.alive ? 1 : 0;
     return n;
 }
 
@@ -54,20 +57,21 @@ void ParticleEmitter::spawn() {
     if (particles_.empty()) return;
     Particle& p = particles_[next_];
     next_ = (next_ + 1) % particles_.size();
-    auto rand = [&](float lo, float hi) {
-        return static_cast<float>(rng_.randf_range(lo, hi));
-    };
+    auto rand = [&](float lo, float hi) { return static_cast<float>(rng_.randf_range(lo, hi)); };
 
     Vec2 offset;
     Color initial = Color::white();
     switch (shape) {
-        case Shape::Point: break;
+        case Shape::Point:
+            break;
         case Shape::Disc: {
             float a = rand(0.0f, kTau);
             offset = Vec2::from_angle(a) * (emission_radius * std::sqrt(rand(0.0f, 1.0f)));
             break;
         }
-        case Shape::CircleEdge: offset = Vec2::from_angle(rand(0.0f, kTau)) * emission_radius; break;
+        case Shape::CircleEdge:
+            offset = Vec2::from_angle(rand(0.0f, kTau)) * emission_radius;
+            break;
         case Shape::Points:
             if (!emission_points.empty()) {
                 size_t k = static_cast<size_t>(
@@ -130,7 +134,8 @@ void ParticleEmitter::update(float delta) {
     if (one_shot) due = std::min(due, amount);
     // Never more than a pool's worth per frame, so a long frame cannot spin.
     int spawn_now = std::min(due - emitted_, amount);
-    for (int i = 0; i < spawn_now; ++i) spawn();
+    for (int i = 0; i < spawn_now; ++i)
+        spawn();
     emitted_ = due;
     if (one_shot && emitted_ >= amount) emitting_ = false;
     if (!one_shot && emit_clock_ > window * 1000.0f) {

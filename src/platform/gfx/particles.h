@@ -23,7 +23,7 @@ class Canvas;
 // texture's size times its scale (a random value in the scale range times
 // `scale_curve` at its age).
 class ParticleEmitter {
-public:
+  public:
     enum class Shape { Point, Disc, CircleEdge, Points };
 
     // --- settings ---
@@ -50,8 +50,8 @@ public:
     float scale_min = 1.0f, scale_max = 1.0f;
     Curve scale_curve;  // empty: constant 1
     Color color = Color::white();
-    Gradient color_ramp;    // over life; empty: white
-    Gradient initial_ramp;  // sampled at random per particle; empty: white
+    Gradient color_ramp;               // over life; empty: white
+    Gradient initial_ramp;             // sampled at random per particle; empty: white
     std::shared_ptr<Texture> texture;  // none: a 1-unit white square
     bool additive = false;
 
@@ -88,16 +88,16 @@ public:
     // Sets the pool size without emitting (also done by restart and update).
     void resize_pool();
 
-private:
+  private:
     void spawn();
     Transform2D emitter_transform() const;
 
     zibble::Rng rng_;
     std::vector<Particle> particles_;
     bool emitting_ = false;
-    float emit_clock_ = 0.0f;   // seconds of emission since the (re)start
-    int emitted_ = 0;           // particles emitted since the (re)start
-    size_t next_ = 0;           // pool slot to fill next
+    float emit_clock_ = 0.0f;  // seconds of emission since the (re)start
+    int emitted_ = 0;          // particles emitted since the (re)start
+    size_t next_ = 0;          // pool slot to fill next
 };
 
 }  // namespace zibble::gfx

@@ -12,7 +12,7 @@ namespace zibble::gfx {
 // and `unbind`, then read it back as an image (for PNG files) or sample its
 // colour texture. Its content is premultiplied colour, as the canvas writes it.
 class RenderTarget {
-public:
+  public:
     // Nothing when the size is not positive or the driver refuses the framebuffer.
     static std::unique_ptr<RenderTarget> create(int width, int height);
     ~RenderTarget();
@@ -35,7 +35,7 @@ public:
 
     GLuint texture_id() const { return color_; }
 
-private:
+  private:
     RenderTarget() = default;
     int width_ = 0, height_ = 0;
     GLuint fbo_ = 0, color_ = 0;

@@ -18,18 +18,24 @@ ResourceReader& reader_storage() {
     return reader;
 }
 
-bool is_absolute(std::string_view p) { return !p.empty() && p.front() == '/'; }
+bool is_absolute(std::string_view p) {
+    return !p.empty() && p.front() == '/';
+}
 
 }  // namespace
 
-void set_resource_reader(ResourceReader reader) { reader_storage() = std::move(reader); }
+void set_resource_reader(ResourceReader reader) {
+    reader_storage() = std::move(reader);
+}
 
 void set_resource_root(std::string root) {
     root_storage() = root.empty() ? std::string(".") : std::move(root);
     reader_storage() = nullptr;
 }
 
-const std::string& resource_root() { return root_storage(); }
+const std::string& resource_root() {
+    return root_storage();
+}
 
 std::optional<std::vector<uint8_t>> read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

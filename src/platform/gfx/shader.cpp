@@ -65,8 +65,7 @@ GLuint compile(GLenum stage, const std::string& src, const std::string& name) {
         std::string log(static_cast<size_t>(std::max(len, 1)), '\0');
         glGetShaderInfoLog(sh, len, nullptr, log.data());
         error_storage() = "shader '" + name + "' (" +
-                          (stage == GL_VERTEX_SHADER ? "vertex" : "fragment") +
-                          "): " + log.c_str();
+                          (stage == GL_VERTEX_SHADER ? "vertex" : "fragment") + "): " + log.c_str();
         glDeleteShader(sh);
         return 0;
     }
@@ -79,9 +78,13 @@ ShaderProgram::~ShaderProgram() {
     if (id_) glDeleteProgram(id_);
 }
 
-const std::string& ShaderProgram::last_error() { return error_storage(); }
+const std::string& ShaderProgram::last_error() {
+    return error_storage();
+}
 
-std::string_view ShaderProgram::standard_vertex_body() { return kStandardVertex; }
+std::string_view ShaderProgram::standard_vertex_body() {
+    return kStandardVertex;
+}
 
 std::shared_ptr<ShaderProgram> ShaderProgram::build_fragment(std::string_view fragment_body,
                                                              std::string name) {
@@ -91,8 +94,8 @@ std::shared_ptr<ShaderProgram> ShaderProgram::build_fragment(std::string_view fr
 std::shared_ptr<ShaderProgram> ShaderProgram::build(std::string_view vertex_body,
                                                     std::string_view fragment_body,
                                                     std::string name) {
-    std::string vs = std::string(kCommonPrelude) + std::string(kVertexPrelude) +
-                     "#line 1\n" + std::string(vertex_body);
+    std::string vs = std::string(kCommonPrelude) + std::string(kVertexPrelude) + "#line 1\n" +
+                     std::string(vertex_body);
     std::string fs = std::string(kCommonPrelude) + "#line 1\n" + std::string(fragment_body);
     return build_raw(vs, fs, std::move(name));
 }
@@ -187,7 +190,8 @@ std::shared_ptr<ShaderProgram> ShaderLibrary::get(const std::string& name) {
 
 void Material::set_program(std::shared_ptr<ShaderProgram> program) {
     program_ = std::move(program);
-    for (auto& [name, e] : uniforms_) e.resolved = false;
+    for (auto& [name, e] : uniforms_)
+        e.resolved = false;
 }
 
 void Material::set(const std::string& name, UniformValue value) {
@@ -219,21 +223,41 @@ int as_int(const UniformValue& v) {
 void upload_floats(GLenum type, GLint loc, GLint max_count, const std::vector<float>& f) {
     int per = 1;
     switch (type) {
-        case GL_FLOAT_VEC2: per = 2; break;
-        case GL_FLOAT_VEC3: per = 3; break;
-        case GL_FLOAT_VEC4: per = 4; break;
-        case GL_FLOAT_MAT3: per = 9; break;
-        default: break;
+        case GL_FLOAT_VEC2:
+            per = 2;
+            break;
+        case GL_FLOAT_VEC3:
+            per = 3;
+            break;
+        case GL_FLOAT_VEC4:
+            per = 4;
+            break;
+        case GL_FLOAT_MAT3:
+            per = 9;
+            break;
+        default:
+            break;
     }
     GLsizei n = static_cast<GLsizei>(std::min<size_t>(f.size() / per, max_count));
     if (n <= 0) return;
     switch (type) {
-        case GL_FLOAT: glUniform1fv(loc, n, f.data()); break;
-        case GL_FLOAT_VEC2: glUniform2fv(loc, n, f.data()); break;
-        case GL_FLOAT_VEC3: glUniform3fv(loc, n, f.data()); break;
-        case GL_FLOAT_VEC4: glUniform4fv(loc, n, f.data()); break;
-        case GL_FLOAT_MAT3: glUniformMatrix3fv(loc, n, GL_FALSE, f.data()); break;
-        default: break;
+        case GL_FLOAT:
+            glUniform1fv(loc, n, f.data());
+            break;
+        case GL_FLOAT_VEC2:
+            glUniform2fv(loc, n, f.data());
+            break;
+        case GL_FLOAT_VEC3:
+            glUniform3fv(loc, n, f.data());
+            break;
+        case GL_FLOAT_VEC4:
+            glUniform4fv(loc, n, f.data());
+            break;
+        case GL_FLOAT_MAT3:
+            glUniformMatrix3fv(loc, n, GL_FALSE, f.data());
+            break;
+        default:
+            break;
     }
 }
 

@@ -34,7 +34,7 @@ namespace zibble::gfx {
 //   u_view (mat3, model space to clip space), u_model (mat3, local to model
 //   space), u_modulate (vec4), u_viewport (vec2, target size in pixels).
 class ShaderProgram {
-public:
+  public:
     ~ShaderProgram();
     ShaderProgram(const ShaderProgram&) = delete;
     ShaderProgram& operator=(const ShaderProgram&) = delete;
@@ -64,7 +64,7 @@ public:
     const UniformInfo* uniform(const std::string& name) const;
     GLint uniform_location(const std::string& name) const;
 
-private:
+  private:
     ShaderProgram() = default;
     void read_uniforms();
     GLuint id_ = 0;
@@ -76,27 +76,27 @@ private:
 // present, "<dir>/<name>.vert". Programs are cached by name for the run; a
 // program that fails to build is reported once and stays missing.
 class ShaderLibrary {
-public:
+  public:
     explicit ShaderLibrary(std::string dir = "shaders") : dir_(std::move(dir)) {}
     std::shared_ptr<ShaderProgram> get(const std::string& name);
     // The shared library reading from the project's shaders folder.
     static ShaderLibrary& shared();
 
-private:
+  private:
     std::string dir_;
     std::map<std::string, std::shared_ptr<ShaderProgram>> cache_;
 };
 
 using TextureRef = std::shared_ptr<TextureBase>;
-using UniformValue = std::variant<float, int, bool, Vec2, Color, std::vector<float>,
-                                  std::vector<Vec2>, TextureRef>;
+using UniformValue =
+    std::variant<float, int, bool, Vec2, Color, std::vector<float>, std::vector<Vec2>, TextureRef>;
 
 // A program with its uniform values and blending: what a mesh or quad is
 // drawn with. Colours go to vec4 uniforms (or the first three components to a
 // vec3 when set with `set_vec3`); float lists go to float arrays or, with
 // three elements, also fit a vec3.
 class Material {
-public:
+  public:
     Material() = default;
     explicit Material(std::shared_ptr<ShaderProgram> program, BlendMode blend = BlendMode::Mix)
         : program_(std::move(program)), blend_(blend) {}
@@ -116,7 +116,7 @@ public:
     // `first_unit`. Answers false when there is no program.
     bool apply(int first_unit = 0);
 
-private:
+  private:
     struct Entry {
         UniformValue value;
         const ShaderProgram::UniformInfo* info = nullptr;

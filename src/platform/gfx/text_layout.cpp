@@ -94,14 +94,16 @@ std::string ellipsize(const Font& font, std::string_view text, float size, float
             hi = mid - 1;
     }
     std::string prefix(text.substr(0, cps[lo]));
-    while (!prefix.empty() && prefix.back() == ' ') prefix.pop_back();
+    while (!prefix.empty() && prefix.back() == ' ')
+        prefix.pop_back();
     return prefix + dots;
 }
 
 Vec2 measure_lines(const Font& font, const std::vector<std::string>& lines, float size,
                    float line_spacing) {
     float w = 0.0f;
-    for (const auto& l : lines) w = std::max(w, font.measure(l, size));
+    for (const auto& l : lines)
+        w = std::max(w, font.measure(l, size));
     float n = static_cast<float>(lines.size());
     float h = n > 0 ? n * font.line_height(size) + (n - 1) * line_spacing : 0.0f;
     return {w, h};

@@ -69,9 +69,14 @@ void Texture::set_filter(TextureFilter filter) {
 void Texture::apply_sampling() {
     GLint min = GL_LINEAR, mag = GL_LINEAR;
     switch (options_.filter) {
-        case TextureFilter::Nearest: min = mag = GL_NEAREST; break;
-        case TextureFilter::Linear: break;
-        case TextureFilter::LinearMipmap: min = GL_LINEAR_MIPMAP_LINEAR; break;
+        case TextureFilter::Nearest:
+            min = mag = GL_NEAREST;
+            break;
+        case TextureFilter::Linear:
+            break;
+        case TextureFilter::LinearMipmap:
+            min = GL_LINEAR_MIPMAP_LINEAR;
+            break;
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
@@ -97,8 +102,8 @@ std::shared_ptr<DataTexture> DataTexture::create(int width, int height, int chan
     glBindTexture(GL_TEXTURE_2D, tex->id_);
     GLenum internal = channels == 2 ? GL_RG32F : GL_RGBA32F;
     GLenum format = channels == 2 ? GL_RG : GL_RGBA;
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), width, height, 0, format,
-                 GL_FLOAT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), width, height, 0, format, GL_FLOAT,
+                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -106,7 +111,9 @@ std::shared_ptr<DataTexture> DataTexture::create(int width, int height, int chan
     return tex;
 }
 
-void DataTexture::upload(std::span<const float> data) { upload_rows(0, height_, data); }
+void DataTexture::upload(std::span<const float> data) {
+    upload_rows(0, height_, data);
+}
 
 void DataTexture::upload_rows(int first_row, int rows, std::span<const float> data) {
     if (first_row < 0 || rows <= 0 || first_row >= height_) return;
@@ -120,8 +127,8 @@ void DataTexture::upload_rows(int first_row, int rows, std::span<const float> da
     }
     glBindTexture(GL_TEXTURE_2D, id_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first_row, width_, rows,
-                    channels_ == 2 ? GL_RG : GL_RGBA, GL_FLOAT, src);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first_row, width_, rows, channels_ == 2 ? GL_RG : GL_RGBA,
+                    GL_FLOAT, src);
 }
 
 }  // namespace zibble::gfx

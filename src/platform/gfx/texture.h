@@ -17,7 +17,7 @@ enum class TextureFilter {
 
 // Anything a shader can sample: the GL name and the size in texels.
 class TextureBase {
-public:
+  public:
     TextureBase() = default;
     TextureBase(const TextureBase&) = delete;
     TextureBase& operator=(const TextureBase&) = delete;
@@ -28,7 +28,7 @@ public:
     int height() const { return height_; }
     Vec2 size() const { return {static_cast<float>(width_), static_cast<float>(height_)}; }
 
-protected:
+  protected:
     GLuint id_ = 0;
     int width_ = 0;
     int height_ = 0;
@@ -37,7 +37,7 @@ protected:
 // An RGBA8 texture made from an image. It remembers whether its colour is
 // premultiplied, which decides how sprites drawn from it are blended.
 class Texture : public TextureBase {
-public:
+  public:
     struct Options {
         bool premultiplied = false;
         bool mipmaps = false;
@@ -59,7 +59,7 @@ public:
     bool premultiplied() const { return options_.premultiplied; }
     bool has_mipmaps() const { return options_.mipmaps; }
 
-private:
+  private:
     void apply_sampling();
     Options options_;
 };
@@ -69,7 +69,7 @@ private:
 // Shaders read it with texelFetch; linear filtering of float textures returns
 // zeros on some drivers, so it is never offered.
 class DataTexture : public TextureBase {
-public:
+  public:
     static std::shared_ptr<DataTexture> create(int width, int height, int channels = 2);
 
     int channels() const { return channels_; }
@@ -79,7 +79,7 @@ public:
     // Uploads rows [first_row, first_row + rows) from data laid out row after row.
     void upload_rows(int first_row, int rows, std::span<const float> data);
 
-private:
+  private:
     int channels_ = 2;
     std::vector<float> pad_;
 };

@@ -6,7 +6,8 @@ namespace zibble::gfx {
 
 float signed_area2(std::span<const Vec2> p) {
     float a = 0.0f;
-    for (size_t i = 0, n = p.size(); i < n; ++i) a += p[i].cross(p[(i + 1) % n]);
+    for (size_t i = 0, n = p.size(); i < n; ++i)
+        a += p[i].cross(p[(i + 1) % n]);
     return a;
 }
 

@@ -2,8 +2,8 @@
 
 #include "gl_fixture.h"
 #include "pixel_helpers.h"
-#include "platform/gfx/canvas.h"
 #include "platform/gfx/camera.h"
+#include "platform/gfx/canvas.h"
 
 namespace zibble::gfx::test {
 namespace {
@@ -20,7 +20,7 @@ TEST_F(CanvasPixels, RoundedBoxCornersInsideAndOut) {
     EXPECT_TRUE(near_pixel(img, 8, 32, kRed));   // left edge
     EXPECT_TRUE(near_pixel(img, 9, 9, kWhite));  // cut away by the top-left corner
     EXPECT_TRUE(near_pixel(img, 54, 54, kWhite));
-    EXPECT_TRUE(near_pixel(img, 14, 14, kRed));  // inside the arc (distance 13.4 from its centre)
+    EXPECT_TRUE(near_pixel(img, 14, 14, kRed));   // inside the arc (distance 13.4 from its centre)
     EXPECT_TRUE(near_pixel(img, 6, 32, kWhite));  // outside the box
     // The anti-aliased edge: a pixel straddling the arc is a blend, neither colour.
     Rgba edge = pixel(img, 12, 12);  // pixel centre 16.97 from the arc centre
@@ -32,27 +32,26 @@ TEST_F(CanvasPixels, PerCornerRadiiAndBorderInside) {
     Image img = render(64, 64, Color::white(), [](Canvas& c) {
         // Only the top-right corner is round; a 4-unit blue border inside the box.
         c.draw_rounded_rect(Rect2(8, 8, 48, 48), CornerRadii(0, 20, 0, 0), Color(1, 0, 0), 10);
-        c.draw_rounded_rect_border(Rect2(8, 8, 48, 48), CornerRadii(0, 20, 0, 0), 4,
-                                   Color(0, 0, 1), 10);
+        c.draw_rounded_rect_border(Rect2(8, 8, 48, 48), CornerRadii(0, 20, 0, 0), 4, Color(0, 0, 1),
+                                   10);
     });
-    EXPECT_TRUE(near_pixel(img, 9, 9, {0, 0, 255, 255}));     // square corner, in the border
-    EXPECT_TRUE(near_pixel(img, 54, 9, kWhite));              // rounded corner, cut away
-    EXPECT_TRUE(near_pixel(img, 54, 54, {0, 0, 255, 255}));   // square corner
-    EXPECT_TRUE(near_pixel(img, 32, 32, kRed));               // inside the border
-    EXPECT_TRUE(near_pixel(img, 13, 32, kRed));               // just inside the 4-unit border
-    EXPECT_TRUE(near_pixel(img, 10, 32, {0, 0, 255, 255}));   // within the border
+    EXPECT_TRUE(near_pixel(img, 9, 9, {0, 0, 255, 255}));    // square corner, in the border
+    EXPECT_TRUE(near_pixel(img, 54, 9, kWhite));             // rounded corner, cut away
+    EXPECT_TRUE(near_pixel(img, 54, 54, {0, 0, 255, 255}));  // square corner
+    EXPECT_TRUE(near_pixel(img, 32, 32, kRed));              // inside the border
+    EXPECT_TRUE(near_pixel(img, 13, 32, kRed));              // just inside the 4-unit border
+    EXPECT_TRUE(near_pixel(img, 10, 32, {0, 0, 255, 255}));  // within the border
 }
 
 TEST_F(CanvasPixels, ConcavePolygonLeavesItsNotchEmpty) {
     // A "U": the notch between the arms must stay background.
-    const std::vector<Vec2> u = {{8, 8},   {24, 8},  {24, 40}, {40, 40},
-                                 {40, 8},  {56, 8},  {56, 56}, {8, 56}};
+    const std::vector<Vec2> u = {{8, 8},  {24, 8}, {24, 40}, {40, 40},
+                                 {40, 8}, {56, 8}, {56, 56}, {8, 56}};
     for (bool reversed : {false, true}) {
         std::vector<Vec2> pts = u;
         if (reversed) std::reverse(pts.begin(), pts.end());
-        Image img = render(64, 64, Color::white(), [&](Canvas& c) {
-            c.draw_polygon(pts, Color(0, 0, 0), true);
-        });
+        Image img = render(64, 64, Color::white(),
+                           [&](Canvas& c) { c.draw_polygon(pts, Color(0, 0, 0), true); });
         EXPECT_TRUE(near_pixel(img, 32, 20, kWhite)) << "reversed=" << reversed;  // the notch
         EXPECT_TRUE(near_pixel(img, 16, 20, kBlack)) << "reversed=" << reversed;  // left arm
         EXPECT_TRUE(near_pixel(img, 48, 20, kBlack)) << "reversed=" << reversed;  // right arm
@@ -82,9 +81,8 @@ TEST_F(CanvasPixels, PremultipliedAndStraightBlending) {
     Image glow(1, 1);
     glow.set_pixel(0, 0, Color(0, 0.5f, 0, 0));
     auto glow_tex = Texture::create(glow, {true, false, TextureFilter::Nearest, false});
-    Image img2 = render(8, 8, Color::black(), [&](Canvas& c) {
-        c.draw_texture_rect(*glow_tex, Rect2(0, 0, 8, 8));
-    });
+    Image img2 = render(8, 8, Color::black(),
+                        [&](Canvas& c) { c.draw_texture_rect(*glow_tex, Rect2(0, 0, 8, 8)); });
     EXPECT_TRUE(near_pixel(img2, 4, 4, {0, 128, 0, 255}));
 }
 
@@ -122,13 +120,12 @@ TEST_F(CanvasPixels, ThickPolylineHasRoundJoinsAndCircleIsRound) {
     });
     EXPECT_TRUE(near_pixel(img, 24, 16, kBlack));
     EXPECT_TRUE(near_pixel(img, 40, 40, kBlack));
-    EXPECT_TRUE(near_pixel(img, 43, 13, kBlack));   // 4.3 from the joint: only the round join
-    EXPECT_TRUE(near_pixel(img, 45, 11, kWhite));   // the mitred tip (7.1 away) is not drawn
+    EXPECT_TRUE(near_pixel(img, 43, 13, kBlack));  // 4.3 from the joint: only the round join
+    EXPECT_TRUE(near_pixel(img, 45, 11, kWhite));  // the mitred tip (7.1 away) is not drawn
     EXPECT_TRUE(near_pixel(img, 24, 24, kWhite));
 
-    Image circle = render(64, 64, Color::white(), [](Canvas& c) {
-        c.draw_circle(Vec2(32, 32), 20, Color(1, 0, 0));
-    });
+    Image circle = render(64, 64, Color::white(),
+                          [](Canvas& c) { c.draw_circle(Vec2(32, 32), 20, Color(1, 0, 0)); });
     EXPECT_TRUE(near_pixel(circle, 32, 32, kRed));
     EXPECT_TRUE(near_pixel(circle, 32, 13, kRed));
     EXPECT_TRUE(near_pixel(circle, 17, 17, kWhite));  // 21.2 from the centre
@@ -162,7 +159,8 @@ TEST_F(CanvasPixels, BatchesShapesTextureChangesBreak) {
     rt->bind();
     Canvas c;
     c.begin(rt->size());
-    for (int i = 0; i < 50; ++i) c.draw_circle({8, 8}, 3, Color(1, 0, 0));
+    for (int i = 0; i < 50; ++i)
+        c.draw_circle({8, 8}, 3, Color(1, 0, 0));
     c.draw_texture_rect(*a, Rect2(0, 0, 4, 4));
     c.draw_rect(Rect2(0, 0, 2, 2), Color(0, 0, 1));
     c.draw_texture_rect(*b, Rect2(4, 4, 4, 4));

@@ -12,7 +12,7 @@ namespace zibble::gfx::test {
 // The context is made once and kept until the process exits: closing it
 // unloads the driver, whose own leftovers then cannot be told apart from ours.
 class GlTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         if (context_ || !failure_.empty()) return;
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {

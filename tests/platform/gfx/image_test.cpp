@@ -1,9 +1,10 @@
+#include "platform/gfx/image.h"
+
 #include <cstdio>
 #include <filesystem>
 
 #include "gl_fixture.h"
 #include "pixel_helpers.h"
-#include "platform/gfx/image.h"
 #include "platform/gfx/resources.h"
 
 namespace zibble::gfx::test {
@@ -17,7 +18,7 @@ TEST(ImageOps, PremultiplyRegionBlitAndBounds) {
     EXPECT_EQ(p.r, 128);
     EXPECT_EQ(p.g, 64);
     EXPECT_EQ(p.a, 128);
-    EXPECT_EQ(img.get_rgba8(-1, 0), 0u);  // outside reads as transparent
+    EXPECT_EQ(img.get_rgba8(-1, 0), 0u);    // outside reads as transparent
     img.set_pixel(10, 10, Color::white());  // outside writes are ignored
 
     Image dst(8, 8);
@@ -42,7 +43,8 @@ TEST(ImageOps, LanczosResizeKeepsFlatColourAndStaysInRange) {
     }
     // A hard edge rings a little with Lanczos, but never beyond 0..255.
     Image edge(16, 1);
-    for (int x = 8; x < 16; ++x) edge.set_pixel(x, 0, Color::white());
+    for (int x = 8; x < 16; ++x)
+        edge.set_pixel(x, 0, Color::white());
     Image up = edge.resized(64, 1);
     EXPECT_EQ(pixel(up, 0, 0).r, 0);
     EXPECT_EQ(pixel(up, 63, 0).r, 255);
@@ -68,8 +70,8 @@ TEST_F(ImagePixels, OffscreenImageWrittenAsPngReadsBack) {
     EXPECT_TRUE(near_pixel(img, 30, 5, {0, 0, 255, 128}));
     EXPECT_TRUE(near_pixel(img, 30, 15, {0, 0, 0, 0}));
 
-    auto dir = std::filesystem::temp_directory_path() /
-               ("zibble_png_test_" + std::to_string(::getpid()));
+    auto dir =
+        std::filesystem::temp_directory_path() / ("zibble_png_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "card.png").string();
     ASSERT_TRUE(img.save_png(path));
@@ -92,9 +94,8 @@ TEST_F(ImagePixels, MipmappedTextureFromImage) {
     ASSERT_TRUE(tex);
     EXPECT_TRUE(tex->has_mipmaps());
     // Drawn at an eighth of its size, the smaller levels keep the colour.
-    Image out = render(16, 16, Color::black(), [&](Canvas& c) {
-        c.draw_texture_rect(*tex, Rect2(4, 4, 8, 8));
-    });
+    Image out = render(16, 16, Color::black(),
+                       [&](Canvas& c) { c.draw_texture_rect(*tex, Rect2(4, 4, 8, 8)); });
     EXPECT_TRUE(near_pixel(out, 8, 8, {0, 255, 0, 255}));
     // Rebuilt at run time with another size.
     Image small(2, 2);

@@ -1,10 +1,11 @@
+#include "platform/gfx/instanced_mesh.h"
+
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
 #include "gl_fixture.h"
 #include "pixel_helpers.h"
-#include "platform/gfx/instanced_mesh.h"
 #include "platform/gfx/resources.h"
 #include "platform/gfx/shader.h"
 
@@ -33,7 +34,7 @@ void main() { o_color = v_color; }
 )";
 
 class ShaderDir {
-public:
+  public:
     ShaderDir() {
         dir_ = std::filesystem::temp_directory_path() /
                ("zibble_shaders_" + std::to_string(::getpid()));
@@ -45,7 +46,7 @@ public:
     }
     std::string path() const { return dir_.string(); }
 
-private:
+  private:
     std::filesystem::path dir_;
 };
 
@@ -65,11 +66,13 @@ TEST_F(InstancedPixels, InstancesPlacedFromDataTexture) {
     auto data = DataTexture::create(4, 2, 2);
     ASSERT_TRUE(data);
     std::vector<float> texels;
-    for (Vec2 p : where) texels.insert(texels.end(), {p.x, p.y});
+    for (Vec2 p : where)
+        texels.insert(texels.end(), {p.x, p.y});
     data->upload(texels);  // short by two texels: padded with zeros
 
     InstancedQuadMesh mesh(6);
-    for (int i = 0; i < 6; ++i) mesh.set_instance_custom(i, i % 2 ? 1.0f : 0.0f, 0, i % 2 ? 0 : 1.0f, 0);
+    for (int i = 0; i < 6; ++i)
+        mesh.set_instance_custom(i, i % 2 ? 1.0f : 0.0f, 0, i % 2 ? 0 : 1.0f, 0);
     mesh.set_visible_count(5);
 
     Material mat(prog);
@@ -81,7 +84,7 @@ TEST_F(InstancedPixels, InstancesPlacedFromDataTexture) {
     EXPECT_TRUE(near_pixel(img, 24, 8, kRed));
     EXPECT_TRUE(near_pixel(img, 56, 8, kRed));
     EXPECT_TRUE(near_pixel(img, 8, 40, {0, 0, 255, 255}));  // second texture row
-    EXPECT_TRUE(near_pixel(img, 24, 40, kWhite));             // sixth instance: not visible
+    EXPECT_TRUE(near_pixel(img, 24, 40, kWhite));           // sixth instance: not visible
     EXPECT_TRUE(near_pixel(img, 16, 24, kWhite));
 }
 

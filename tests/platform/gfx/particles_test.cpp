@@ -1,7 +1,8 @@
+#include "platform/gfx/particles.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/gfx/curve.h"
-#include "platform/gfx/particles.h"
 
 namespace zibble::gfx {
 namespace {
@@ -37,7 +38,8 @@ TEST(Particles, OneShotBurstEmitsOnceAndDies) {
     e.restart();
     e.update(0.5f);
     e.restart();
-    for (const auto& p : e.particles()) EXPECT_EQ(p.age, 0.0f);
+    for (const auto& p : e.particles())
+        EXPECT_EQ(p.age, 0.0f);
 }
 
 TEST(Particles, WorldParticlesStayWhenTheEmitterMoves) {
@@ -47,7 +49,8 @@ TEST(Particles, WorldParticlesStayWhenTheEmitterMoves) {
     e.restart();
     e.position = {900, 900};
     e.update(0.1f);
-    for (const auto& p : e.particles()) EXPECT_EQ(p.pos, Vec2(100, 50));
+    for (const auto& p : e.particles())
+        EXPECT_EQ(p.pos, Vec2(100, 50));
 }
 
 TEST(Particles, DampingGravityAndSpin) {
@@ -86,13 +89,16 @@ TEST(Particles, ContinuousEmissionIsEvenAndStopsSoftly) {
     e.lifetime = 0.45f;
     e.restart();
     EXPECT_EQ(e.alive_count(), 0);
-    for (int i = 0; i < 9; ++i) e.update(0.025f);  // half a lifetime: half the pool
+    for (int i = 0; i < 9; ++i)
+        e.update(0.025f);  // half a lifetime: half the pool
     EXPECT_NEAR(e.alive_count(), 8, 1);
-    for (int i = 0; i < 40; ++i) e.update(0.025f);
+    for (int i = 0; i < 40; ++i)
+        e.update(0.025f);
     EXPECT_NEAR(e.alive_count(), 16, 1);
     e.set_emitting(false);  // particles in flight finish
     EXPECT_GT(e.alive_count(), 10);
-    for (int i = 0; i < 20; ++i) e.update(0.025f);
+    for (int i = 0; i < 20; ++i)
+        e.update(0.025f);
     EXPECT_EQ(e.alive_count(), 0);
     // A huge frame neither spins nor overfills the pool.
     e.set_emitting(true);
@@ -110,8 +116,10 @@ TEST(Particles, EmissionPointsGiveTheirColours) {
     e.emission_colors = {Color(1, 0, 0), Color(0, 0, 1)};
     e.restart();
     for (const auto& p : e.particles()) {
-        if (p.pos.x > 0) EXPECT_EQ(p.tint, Color(1, 0, 0));
-        else EXPECT_EQ(p.tint, Color(0, 0, 1));
+        if (p.pos.x > 0)
+            EXPECT_EQ(p.tint, Color(1, 0, 0));
+        else
+            EXPECT_EQ(p.tint, Color(0, 0, 1));
     }
 }
 

@@ -30,8 +30,8 @@ inline ::testing::AssertionResult near_pixel(const Image& img, int x, int y, Rgb
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
            << "pixel (" << x << ", " << y << ") is (" << got.r << ", " << got.g << ", " << got.b
-           << ", " << got.a << "), expected (" << want.r << ", " << want.g << ", " << want.b
-           << ", " << want.a << ")";
+           << ", " << got.a << "), expected (" << want.r << ", " << want.g << ", " << want.b << ", "
+           << want.a << ")";
 }
 
 // Renders `draw` into a fresh target cleared to `background` and reads it back.

@@ -55,7 +55,8 @@ TEST(TextLayout, WrapsAtSpacesAndBreaksLongWords) {
     ASSERT_EQ(nl.size(), 2u);
     EXPECT_EQ(nl[0], "one two");
     // Multi-byte characters are never split.
-    auto utf = wrap_text(*f, "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", size, f->measure("\xC3\xA9", size) * 2.5f);
+    auto utf = wrap_text(*f, "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", size,
+                         f->measure("\xC3\xA9", size) * 2.5f);
     ASSERT_EQ(utf.size(), 2u);
     EXPECT_EQ(utf[0], "\xC3\xA9\xC3\xA9");
 }
@@ -149,8 +150,10 @@ TEST_F(TextPixels, DistanceFieldTextStaysSharpWhenScaled) {
     int grey = 0, black = 0;
     for (int x = 0; x < 128; ++x) {
         int r = pixel(img, x, row).r;
-        if (r < 10) ++black;
-        else if (r < 245) ++grey;
+        if (r < 10)
+            ++black;
+        else if (r < 245)
+            ++grey;
     }
     EXPECT_GE(black, 6);
     EXPECT_LE(grey, 6);

@@ -1,9 +1,9 @@
+#include "platform/gfx/triangulate.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
-
-#include "platform/gfx/triangulate.h"
 
 namespace zibble::gfx {
 namespace {
@@ -51,7 +51,8 @@ TEST(Triangulate, DegenerateInputIsRefused) {
     EXPECT_FALSE(triangulate_polygon(std::vector<Vec2>{{0, 0}, {0, 0}, {0, 0}, {0, 0}}, idx));
     EXPECT_TRUE(idx.empty());
     // Repeated points are skipped, not fatal.
-    EXPECT_TRUE(triangulate_polygon(std::vector<Vec2>{{0, 0}, {0, 0}, {2, 0}, {2, 2}, {0, 2}}, idx));
+    EXPECT_TRUE(
+        triangulate_polygon(std::vector<Vec2>{{0, 0}, {0, 0}, {2, 0}, {2, 2}, {0, 2}}, idx));
 }
 
 }  // namespace
