@@ -1,4 +1,6 @@
 // The field decoders on their own: str, code4, body and ranking.
+#include <algorithm>
+
 #include "fuzz_support.h"
 
 using namespace zibble;
@@ -34,8 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 ByteReader again(w.span());
                 std::vector<Vec2> back;
                 FUZZ_CHECK(get_body(again, back) == n);
-                for (int i = 0; i < n; ++i)
-                    FUZZ_CHECK(std::abs(back[i].x - pts[i].x) <= 0.5f);
+                // Deltas may carry a point past the writable range; writing clamps it.
+                for (int i = 0; i < n; ++i) {
+                    const float x = std::clamp(pts[i].x, -16383.5f, 16383.5f);
+                    FUZZ_CHECK(std::abs(back[i].x - x) <= 0.5f);
+                }
             }
             break;
         }

@@ -18,8 +18,20 @@
 //   protocol_memory_transport.h  an in-memory transport for tests
 //
 // Readers never read past the end of their bytes, never allocate more than
-// the bytes can justify and report failure instead of throwing. Writers
-// never fail: values are clamped or cut to their fields.
+// the bytes can justify and report failure instead of throwing. A float
+// field that is not finite makes its message malformed. Writers never fail:
+// values are clamped or cut to their fields, and every float written is finite.
+//
+// Sending, on the server: a sequenced message is frame_reliable(type, rseq,
+// body) with the body from an encode_*_body() function or written into a
+// ByteWriter after put_reliable_head(); events of one tick go through an
+// EventChunkWriter, one S_EVENTS body per chunk; the snapshot's shared part is
+// encoded once per tick (encode_snapshot_common) and prefixed per player by
+// encode_snapshot(). Every packet leaves through send().
+//
+// Receiving, on the client: read_server_header() splits type, sequence number
+// and body; the body goes to the matching decode_*() function, S_EVENTS
+// bodies to an EventReader so that entries before a bad one still count.
 
 #include "net/protocol_buffer.h"
 #include "net/protocol_client_messages.h"

@@ -90,9 +90,14 @@ std::string clean_name(std::string_view text) {
 
 std::string normalize_code(std::string_view text) {
     std::string out;
-    for (char c : text) {
-        const char up = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-        if (ROOM_CODE_ALPHABET.find(up) != std::string_view::npos) out.push_back(up);
+    std::size_t i = 0;
+    while (i < text.size()) {
+        char32_t cp = next_code_point(text, i);
+        if (cp >= U'a' && cp <= U'z') cp = cp - U'a' + U'A';
+        if (cp == 0x017F)
+            cp = U'S';  // the long s is the only non-ASCII letter whose capital is ASCII
+        if (cp < 0x80 && ROOM_CODE_ALPHABET.find(static_cast<char>(cp)) != std::string_view::npos)
+            out.push_back(static_cast<char>(cp));
     }
     return out;
 }

@@ -67,8 +67,10 @@ int get_body(ByteReader& r, std::vector<Vec2>& out);
 
 // ranking: uint8 count, then per entry uint16 id, uint8 skin, float32 mass
 // and the name as str of at most MAX_NAME_BYTES. Writes the first
-// min(entries, limit, 255) entries.
+// min(entries, limit, 255) entries; ids and skins travel as their low 16 and
+// 8 bits.
 void put_ranking(ByteWriter& w, std::span<const LeaderboardEntry> entries, int limit = MAX_RANKING);
+// Fails when the count byte or an entry is short, or a mass is not finite.
 bool get_ranking(ByteReader& r, std::vector<LeaderboardEntry>& out);
 
 }  // namespace zibble::Protocol

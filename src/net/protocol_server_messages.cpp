@@ -70,6 +70,10 @@ void put_welcome_tail(ByteWriter& w, const Welcome& m) {
 
 Bytes encode_welcome_body(const Welcome& m) {
     ByteWriter w;
+    std::size_t estimate = WELCOME_FIXED_BYTES + 5 + m.pickups.size() * PICKUP_BYTES +
+                           m.final_ranking.size() * (8 + MAX_NAME_BYTES);
+    for (const WireSnake& s : m.snakes) estimate += 40 + s.name.size() + 2 * s.body.size();
+    w.reserve(estimate);
     put_welcome_fixed(w, m);
     const std::size_t n = std::min<std::size_t>(m.snakes.size(), 65535);
     w.put_u16(static_cast<uint16_t>(n));

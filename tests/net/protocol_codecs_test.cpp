@@ -165,6 +165,8 @@ TEST(ProtocolCodes, NormalizeAndRead) {
     EXPECT_EQ(normalize_code("ab-c1d"), "ABCD");
     EXPECT_EQ(normalize_code("io01"), "");
     EXPECT_EQ(normalize_code(" xy z9 "), "XYZ9");
+    EXPECT_EQ(normalize_code("\xC3\xA0" "b\xC5\xBF\xFF"),
+              "BS");  // accents dropped, long s capitalised
     Bytes b = bytes({65, 0, 66, 67});
     ByteReader r(b);
     std::string code;
