@@ -8,11 +8,15 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git clang libclang-rt-14-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # tests: Ogg Vorbis sounds encoded at test time
+  libvorbis-dev
   # simulation, protocol and room server
   nlohmann-json3-dev libboost-dev libssl-dev libcurl4-openssl-dev ca-certificates
   # client
   libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   libstb-dev libopenal-dev libphysfs-dev fonts-dejavu-core
+  # the desktop's secret store for the player's credentials
+  libsecret-1-dev
 )
 # The display font comes from the npm registry; a machine that already has
 # Node.js with npm keeps its own (Debian's npm conflicts with other builds).

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "app/client_loader.h"
+#include "app/server_entry.h"
 #include "core/run_mode.h"
 
 int main(int argc, char** argv) {
@@ -11,9 +13,12 @@ int main(int argc, char** argv) {
     ctx.headless = zibble::environment_is_headless();
 
     if (zibble::decide_run_mode(ctx) == zibble::RunMode::Server) {
-        std::puts("zibble: the room server is not part of this build yet");
-        return 0;
+        return zibble::run_server(ctx.args, ctx.headless);
     }
-    std::puts("zibble: the game client is not part of this build yet");
-    return 0;
+#ifdef ZIBBLE_HAS_CLIENT
+    return zibble::run_client_module(argc, argv);
+#else
+    std::fputs("zibble: this build has no game client\n", stderr);
+    return 1;
+#endif
 }

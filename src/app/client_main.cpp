@@ -1,0 +1,46 @@
+// The game client: everything that needs a display, drawing or sound. Built
+// as a module that the executable loads only when it runs as the client.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "platform/audio/audio_engine.h"
+#include "platform/engine/desktop_services.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/node.h"
+
+namespace {
+
+// The entry scene until the app shell's start-up takes its place.
+constexpr const char* ENTRY_SCENE = "scenes/main";
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int zibble_client_main(int /*argc*/,
+                                                                         char** /*argv*/) {
+    zibble::Engine engine;
+    std::string error;
+    if (!engine.start(zibble::EngineOptions{}, &error)) {
+        std::fprintf(stderr, "zibble: cannot open the game window: %s\n", error.c_str());
+        return 1;
+    }
+    zibble::DesktopServices services(engine.window());
+
+    // Sound: silent when there is no device. Fades run every frame, paused or not.
+    zibble::AudioEngine audio;
+    zibble::set_app_audio(&audio);
+    zibble::SceneTree& tree = engine.tree();
+    tree.process_frame.connect([&audio](double delta) { audio.update(delta); });
+
+    tree.register_scene(ENTRY_SCENE, [] { return std::make_unique<zibble::Node>("Main"); });
+    tree.change_scene(ENTRY_SCENE);
+
+    std::printf("zibble: client running (video %s, %s, sound %s)\n",
+                engine.window().video_driver().c_str(), engine.window().gl_version().c_str(),
+                audio.has_device() ? audio.device_name().c_str() : "none");
+    std::fflush(stdout);
+    const int code = engine.run();
+    tree.process_frame.disconnect_all();
+    zibble::set_app_audio(nullptr);
+    return code;
+}

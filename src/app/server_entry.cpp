@@ -1,0 +1,25 @@
+#include "app/server_entry.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "core/config_file.h"
+#include "core/run_mode.h"
+#include "net/room_server.h"
+
+namespace zibble {
+
+int run_server(const std::vector<std::string>& args, bool headless) {
+    int64_t config_version = 0;
+    apply_config_file(server_remote_config_path(args), config_version, [](const std::string& m) {
+        std::printf("[updater] %s\n", m.c_str());
+        std::fflush(stdout);
+    });
+
+    net::RoomServer server;
+    server.command_line = args;
+    server.headless = headless;
+    return server.run();
+}
+
+}  // namespace zibble

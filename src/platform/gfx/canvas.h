@@ -1,0 +1,175 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "platform/gfx/blend.h"
+#include "platform/gfx/color.h"
+#include "platform/gfx/font.h"
+#include "platform/gfx/gl.h"
+#include "platform/gfx/math2d.h"
+#include "platform/gfx/shader.h"
+#include "platform/gfx/texture.h"
+
+namespace zibble::gfx {
+
+class InstancedQuadMesh;
+
+// Corner radii, clockwise from the top left.
+struct CornerRadii {
+    float top_left = 0, top_right = 0, bottom_right = 0, bottom_left = 0;
+    constexpr CornerRadii() = default;
+    constexpr CornerRadii(float all)
+        : top_left(all), top_right(all), bottom_right(all), bottom_left(all) {}
+    constexpr CornerRadii(float tl, float tr, float br, float bl)
+        : top_left(tl), top_right(tr), bottom_right(br), bottom_left(bl) {}
+};
+
+// Batched immediate-mode 2D drawing into the current render target.
+//
+// Coordinates: a drawing's local points go through `model` (local to model
+// space: world units under a camera, pixels on a screen layer) and `view`
+// (model space to target pixels, the camera or the layer). Shapes, sprites and
+// text are gathered into one vertex batch, drawn when the texture or the
+// additive switch changes, when a material draw comes in between, or at
+// `flush`/`end`. Anti-aliased edges are a fringe about one target pixel wide
+// that fades to transparent across the shape's edge.
+class Canvas {
+  public:
+    Canvas();
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    // Starts drawing into the bound framebuffer of `target_size` pixels.
+    void begin(Vec2 target_size);
+    void end() { flush(); }
+    void flush();
+    Vec2 target_size() const { return target_; }
+
+    void set_view(const Transform2D& view);
+    void set_model(const Transform2D& model);
+    const Transform2D& view() const { return view_; }
+    const Transform2D& model() const { return model_; }
+    // Multiplies every colour drawn (opacity of a control or a node).
+    void set_modulate(const Color& c) { modulate_ = c; }
+    const Color& modulate() const { return modulate_; }
+    // Additive blending for the shapes, sprites and text that follow.
+    void set_additive(bool on) { additive_ = on; }
+    bool additive() const { return additive_; }
+    // Width of the anti-aliasing fringe in target pixels (1 by default).
+    void set_aa_width(float px) { aa_px_ = px; }
+
+    // --- shapes -------------------------------------------------------------
+    void draw_rect(const Rect2& r, const Color& c, bool aa = false);
+    // Colours at the four corners, clockwise from the top left.
+    void draw_rect_gradient(const Rect2& r, const Color& tl, const Color& tr, const Color& br,
+                            const Color& bl);
+    // A frame of `width` inside the rectangle.
+    void draw_rect_outline(const Rect2& r, float width, const Color& c, bool aa = false);
+    // `segments` per rounded corner.
+    void draw_rounded_rect(const Rect2& r, const CornerRadii& radii, const Color& c,
+                           int segments = 10, bool aa = true);
+    // A border of `width` inside the rectangle; inner corners keep radius - width.
+    void draw_rounded_rect_border(const Rect2& r, const CornerRadii& radii, float width,
+                                  const Color& c, int segments = 10, bool aa = true);
+    // Segments 0 picks a count from the radius on the target.
+    void draw_circle(Vec2 center, float radius, const Color& c, int segments = 0, bool aa = true);
+    void draw_circle_gradient(Vec2 center, float radius, const Color& inner, const Color& outer,
+                              int segments = 0);
+    // An arc stroked with `width`, from angle a0 to a1 (radians, clockwise on screen).
+    void draw_arc(Vec2 center, float radius, float a0, float a1, int segments, float width,
+                  const Color& c, bool aa = true);
+    void draw_line(Vec2 a, Vec2 b, const Color& c, float width = 1.0f, bool round_caps = false,
+                   bool aa = true);
+    // Round joins where the line turns sharply, mitred joins elsewhere.
+    void draw_polyline(std::span<const Vec2> points, const Color& c, float width,
+                       bool closed = false, bool round_caps = false, bool aa = true);
+    // A filled simple polygon, convex or concave, either winding.
+    void draw_polygon(std::span<const Vec2> points, const Color& c, bool aa = true);
+    // Per-point colours (a gradient); convex or concave.
+    void draw_polygon_colors(std::span<const Vec2> points, std::span<const Color> colors,
+                             bool aa = true);
+    // Raw triangles with per-vertex colours and optional texture coordinates.
+    void draw_triangles(std::span<const Vec2> points, std::span<const Color> colors,
+                        std::span<const Vec2> uvs = {}, const TextureBase* texture = nullptr,
+                        bool premultiplied = false);
+
+    // --- textures -------------------------------------------------------------
+    // The texture stretched over `dst`; `src` is a texel rectangle (all when empty).
+    void draw_texture_rect(const Texture& tex, const Rect2& dst, const Color& modulate = {},
+                           Rect2 src = {});
+    // A sprite of `size` centred at `center`, turned by `rotation` radians.
+    void draw_sprite(const Texture& tex, Vec2 center, Vec2 size, float rotation = 0.0f,
+                     const Color& modulate = {}, Rect2 src = {});
+    // The texture on the unit quad (-0.5..0.5) mapped through `xform`.
+    void draw_texture_quad(const TextureBase& tex, bool premultiplied, const Transform2D& xform,
+                           const Color& modulate, Vec2 uv0 = {0, 0}, Vec2 uv1 = {1, 1});
+
+    // --- text -----------------------------------------------------------------
+    // One line; `baseline` is the left end of its baseline.
+    void draw_text(Font& font, Vec2 baseline, std::string_view text, const TextStyle& style);
+
+    // --- material draws -------------------------------------------------------
+    // The unit quad mapped through `xform` (in model space), drawn with a material.
+    void draw_quad(Material& material, const Transform2D& xform, const Color& modulate = {});
+    // An instanced mesh in model space, placed by the current model transform.
+    void draw_mesh(const InstancedQuadMesh& mesh, Material& material, const Color& modulate = {});
+
+    // Counters of the last frame, for benchmarks and tests.
+    struct Stats {
+        int draw_calls = 0;
+        int vertices = 0;
+    };
+    const Stats& stats() const { return stats_; }
+
+  private:
+    struct Vertex {
+        float x, y;
+        float u, v;
+        uint32_t color;
+        uint32_t color2;
+        float mode;
+        float param;
+    };
+    enum Mode : int { kTexStraight = 0, kTexPremul = 1, kSolid = 2, kSdf = 3 };
+
+    void use_texture(GLuint tex);
+    uint32_t pack(const Color& c) const;  // modulated
+    uint32_t vtx(Vec2 local, uint32_t color, float mode = kSolid, Vec2 uv = {}, uint32_t c2 = 0,
+                 float param = 0);
+    float fringe() const;  // fringe width in local units
+    void fill_path(std::span<const Vec2> path, std::span<const uint32_t> colors, bool convex,
+                   bool aa);
+    void fill_path_single(std::span<const Vec2> path, const Color& c, bool convex, bool aa);
+    void stroke(std::span<const Vec2> pts, bool closed, float width, const Color& c,
+                bool round_joins, bool round_caps, bool aa);
+    int circle_segments(float radius) const;
+    void upload_standard(const ShaderProgram& program, const Transform2D& model,
+                         const Color& modulate);
+
+    Vec2 target_{1, 1};
+    Transform2D view_, model_, full_;
+    Color modulate_;
+    bool additive_ = false;
+    float aa_px_ = 1.0f;
+
+    std::vector<Vertex> verts_;
+    std::vector<uint32_t> indices_;
+    GLuint batch_tex_ = 0;
+    bool batch_additive_ = false;
+
+    std::shared_ptr<ShaderProgram> program_;
+    GLint u_target_ = -1, u_tex_ = -1;
+    GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
+    std::unique_ptr<InstancedQuadMesh> quad_;
+    std::shared_ptr<Texture> white_;
+    Stats stats_;
+    std::vector<Vec2> scratch_;
+    std::vector<Font::Quad> glyphs_;
+};
+
+}  // namespace zibble::gfx

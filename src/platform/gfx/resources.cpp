@@ -1,0 +1,60 @@
+#include "platform/gfx/resources.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+namespace zibble::gfx {
+
+namespace {
+
+std::string& root_storage() {
+    static std::string root = ".";
+    return root;
+}
+
+ResourceReader& reader_storage() {
+    static ResourceReader reader;
+    return reader;
+}
+
+bool is_absolute(std::string_view p) {
+    return !p.empty() && p.front() == '/';
+}
+
+}  // namespace
+
+void set_resource_reader(ResourceReader reader) {
+    reader_storage() = std::move(reader);
+}
+
+void set_resource_root(std::string root) {
+    root_storage() = root.empty() ? std::string(".") : std::move(root);
+    reader_storage() = nullptr;
+}
+
+const std::string& resource_root() {
+    return root_storage();
+}
+
+std::optional<std::vector<uint8_t>> read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return data;
+}
+
+std::optional<std::vector<uint8_t>> read_resource(std::string_view path) {
+    if (path.empty()) return std::nullopt;
+    if (reader_storage()) return reader_storage()(path);
+    if (is_absolute(path)) return read_file(std::string(path));
+    return read_file(root_storage() + "/" + std::string(path));
+}
+
+void gfx_warn(std::string_view message) {
+    std::fprintf(stderr, "gfx: %.*s\n", static_cast<int>(message.size()), message.data());
+}
+
+}  // namespace zibble::gfx

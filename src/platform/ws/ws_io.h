@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+
+namespace zibble {
+
+// The one I/O context that WebSocket servers and clients of a thread share.
+// Nothing runs by itself: `poll` runs the handlers that are ready now, `wait`
+// lets I/O progress for a while (for frame pacing). Neither delivers events to
+// the program; each server and client hands them out from its own `poll`.
+class WsIo {
+  public:
+    WsIo();
+    ~WsIo();
+    WsIo(const WsIo&) = delete;
+    WsIo& operator=(const WsIo&) = delete;
+
+    // Runs every ready handler; returns how many ran.
+    std::size_t poll();
+    // Runs handlers as they become ready for up to `seconds`, then returns.
+    // Sleeps the rest of the time when there is nothing to wait for.
+    void wait(double seconds);
+
+    struct Impl;
+    Impl& impl() { return *impl_; }
+
+  private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace zibble

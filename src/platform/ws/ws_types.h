@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace zibble {
+
+// Result of handing a message to a WebSocket connection.
+enum class WsError {
+    Ok = 0,
+    Unconfigured,  // no listener or connection exists
+    UnknownPeer,   // no connection has that id
+    Closing,       // the connection is being closed; it takes nothing more
+    BufferFull,    // the message would push the unsent bytes past the outbound buffer
+    QueueFull,     // the connection already holds the most queued messages
+};
+
+const char* ws_error_text(WsError e);
+
+// Per-connection limits, set before a listener or connection opens.
+struct WsLimits {
+    // Largest inbound message, and the most received bytes one connection may
+    // hold undelivered; reading from it pauses until they are delivered.
+    std::size_t inbound_buffer = 65536;
+    // Most bytes accepted for sending and not yet written to the socket.
+    std::size_t outbound_buffer = 524288;
+    // Most messages queued for sending.
+    std::size_t max_queued = 4096;
+    // Seconds an HTTP upgrade or a close handshake may take.
+    double handshake_timeout = 5.0;
+    // Seconds without any inbound frame before the connection is dropped; a
+    // ping is sent halfway. 0 = never.
+    double idle_timeout = 60.0;
+    // Server only: open WebSocket connections and pending upgrades beyond
+    // which new TCP connections are closed at once.
+    std::size_t max_connections = 2048;
+    std::size_t max_pending_upgrades = 256;
+};
+
+struct WsEvent {
+    enum class Kind { Connected, Disconnected, Packet };
+    Kind kind = Kind::Packet;
+    int peer = 0;
+    std::vector<uint8_t> data;  // Packet only
+    bool text = false;          // Packet only: the peer sent a text frame
+};
+
+}  // namespace zibble

@@ -1,0 +1,102 @@
+// The real executable: the client path opens a window and runs frames; the
+// room-server path loads no display, graphics or sound library.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Child {
+    pid_t pid = -1;
+    int out = -1;  // the child's standard output
+};
+
+Child spawn(const std::vector<std::string>& args, const std::vector<std::string>& env_set) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], 1);
+        close(fds[0]);
+        close(fds[1]);
+        for (const auto& kv : env_set)
+            putenv(const_cast<char*>(kv.c_str()));
+        std::vector<char*> argv;
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    return {pid, fds[0]};
+}
+
+// Reads the child's output until it contains the text or the time is up.
+bool read_until(int fd, const std::string& text, std::string& got, int timeout_ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (got.find(text) == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              end - std::chrono::steady_clock::now())
+                              .count();
+        if (left <= 0) return false;
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+        char buf[512];
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0) return false;
+        got.append(buf, static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+int wait_exit(pid_t pid, int timeout_ms) {
+    for (int waited = 0; waited < timeout_ms; waited += 10) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        usleep(10000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+TEST(ClientProcess, OpensAWindowRunsFramesAndClosesOnRequest) {
+    Child c = spawn({ZIBBLE_BINARY, "--client"}, {"SDL_VIDEODRIVER=offscreen"});
+    ASSERT_GT(c.pid, 0);
+    std::string out;
+    ASSERT_TRUE(read_until(c.out, "zibble: client running", out, 20000)) << out;
+    EXPECT_NE(out.find("OpenGL ES 3"), std::string::npos) << out;
+    usleep(200000);  // some frames
+    // The system asks the app to close (as a window manager or a shutdown does).
+    kill(c.pid, SIGTERM);
+    EXPECT_EQ(wait_exit(c.pid, 10000), 0);
+    close(c.out);
+}
+
+TEST(ClientProcess, TheExecutableItselfNeedsNoClientLibrary) {
+    // The dynamic loader lists what the executable needs and exits.
+    Child c = spawn({ZIBBLE_BINARY, "--server"}, {"LD_TRACE_LOADED_OBJECTS=1"});
+    ASSERT_GT(c.pid, 0);
+    std::string out;
+    read_until(c.out, "\x01never", out, 5000);
+    EXPECT_EQ(wait_exit(c.pid, 5000), 0);
+    close(c.out);
+    EXPECT_NE(out.find("libc.so"), std::string::npos) << out;
+    for (const char* lib : {"libSDL2", "libGLES", "libEGL", "libopenal", "zibble_client"}) {
+        EXPECT_EQ(out.find(lib), std::string::npos) << lib << " in\n" << out;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/controls/button.h"
+#include "platform/controls/containers.h"
+#include "platform/controls/label.h"
+#include "platform/controls/line_edit.h"
+#include "platform/engine/scene_tree.h"
+#include "platform/engine/screen_layer.h"
+
+namespace zibble::controls {
+namespace {
+
+// A tree with one screen layer; events are delivered at once.
+class Ui : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        auto l = std::make_unique<ScreenLayer>("Hud", 10);
+        layer = tree.root()->add_child(std::move(l));
+        root = layer->add_child(std::make_unique<Control>("Root"));
+        root->set_anchors_preset(LayoutPreset::FullRect);
+        root->mouse_filter = MouseFilter::Ignore;
+    }
+    void layout() { root->layout({800, 600}); }
+    void click(float x, float y) {
+        InputEvent down = InputEvent::mouse_button(MouseButton::Left, true, {x, y});
+        tree.dispatch_input(down);
+        InputEvent up = InputEvent::mouse_button(MouseButton::Left, false, {x, y});
+        tree.dispatch_input(up);
+    }
+    void move(float x, float y) {
+        InputEvent m = InputEvent::mouse_motion({x, y}, {0, 0});
+        tree.dispatch_input(m);
+    }
+    void type(const std::string& text) {
+        InputEvent e;
+        e.type = InputEvent::Type::Text;
+        e.text = text;
+        tree.dispatch_input(e);
+    }
+    void key(Key k, uint16_t mods = 0) {
+        InputEvent e = InputEvent::key_event(k, PhysicalKey::Unknown, true);
+        e.mods = mods;
+        tree.dispatch_input(e);
+    }
+    Button* button(Rect2 r, const std::string& text = "OK") {
+        auto* b = root->add_child(std::make_unique<Button>(text));
+        b->set_rect(r);
+        return b;
+    }
+
+    SceneTree tree;
+    ScreenLayer* layer = nullptr;
+    Control* root = nullptr;
+};
+
+TEST_F(Ui, ButtonPressesOnlyWhenReleasedOnIt) {
+    Button* b = button(Rect2(100, 100, 200, 80));
+    layout();
+    int pressed = 0, downs = 0;
+    b->pressed.connect([&] { ++pressed; });
+    b->button_down.connect([&] { ++downs; });
+    click(150, 120);
+    EXPECT_EQ(pressed, 1);
+    // Pressed on it, released elsewhere: down but not activated.
+    InputEvent down = InputEvent::mouse_button(MouseButton::Left, true, {150, 120});
+    tree.dispatch_input(down);
+    EXPECT_TRUE(down.handled);
+    EXPECT_TRUE(b->is_held());
+    InputEvent up = InputEvent::mouse_button(MouseButton::Left, false, {700, 500});
+    tree.dispatch_input(up);
+    EXPECT_FALSE(b->is_held());
+    EXPECT_EQ(pressed, 1);
+    EXPECT_EQ(downs, 2);
+    // Disabled buttons take the press (nothing behind sees it) but do nothing.
+    b->disabled = true;
+    click(150, 120);
+    EXPECT_EQ(pressed, 1);
+}
+
+TEST_F(Ui, ToggleButtonAndHoverStates) {
+    Button* a = button(Rect2(0, 0, 100, 50));
+    Button* b = button(Rect2(200, 0, 100, 50));
+    b->toggle_mode = true;
+    layout();
+    bool last = false;
+    b->toggled.connect([&](bool on) { last = on; });
+    int entered = 0, exited = 0;
+    a->mouse_entered.connect([&] { ++entered; });
+    a->mouse_exited.connect([&] { ++exited; });
+    move(50, 25);
+    EXPECT_TRUE(a->is_hovered());
+    EXPECT_EQ(a->draw_state(), Button::DrawState::Hover);
+    move(250, 25);  // straight onto the other button
+    EXPECT_FALSE(a->is_hovered());
+    EXPECT_TRUE(b->is_hovered());
+    EXPECT_EQ(entered, 1);
+    EXPECT_EQ(exited, 1);
+    click(250, 25);
+    EXPECT_TRUE(b->button_pressed());
+    EXPECT_TRUE(last);
+    EXPECT_EQ(b->draw_state(), Button::DrawState::HoverPressed);
+    move(500, 500);
+    EXPECT_EQ(b->draw_state(), Button::DrawState::Pressed);
+    click(250, 25);
+    EXPECT_FALSE(b->button_pressed());
+}
+
+TEST_F(Ui, TopmostControlTakesThePressAndIgnoredOnesPassIt) {
+    Button* below = button(Rect2(0, 0, 300, 300), "below");
+    auto* panel = root->add_child(std::make_unique<Panel>());
+    panel->set_rect(Rect2(0, 0, 200, 200));
+    auto* label = panel->add_child(std::make_unique<Label>("over the button"));
+    label->set_rect(Rect2(0, 0, 300, 300));
+    layout();
+    int pressed = 0;
+    below->pressed.connect([&] { ++pressed; });
+    click(100, 100);  // the panel (drawn later, so on top) stops it
+    EXPECT_EQ(pressed, 0);
+    click(250, 250);  // only the label covers this point, and labels ignore the pointer
+    EXPECT_EQ(pressed, 1);
+    panel->mouse_filter = MouseFilter::Ignore;
+    click(100, 100);
+    EXPECT_EQ(pressed, 2);
+}
+
+TEST_F(Ui, DrawScaleDoesNotChangeTheInputArea) {
+    Button* b = button(Rect2(100, 100, 100, 100));
+    b->draw_scale = {2, 2};  // drawn from (50, 50) to (250, 250)
+    b->opacity = 0.5f;
+    layout();
+    int pressed = 0;
+    b->pressed.connect([&] { ++pressed; });
+    click(60, 60);
+    EXPECT_EQ(pressed, 0);
+    click(150, 150);
+    EXPECT_EQ(pressed, 1);
+}
+
+TEST_F(Ui, LineEditFocusTypingLimitAndSelection) {
+    auto* edit = root->add_child(std::make_unique<LineEdit>());
+    edit->set_rect(Rect2(10, 10, 300, 60));
+    edit->max_length = 5;
+    layout();
+    std::string changed, submitted, rejected;
+    edit->text_changed.connect([&](const std::string& t) { changed = t; });
+    edit->text_submitted.connect([&](const std::string& t) { submitted = t; });
+    edit->text_change_rejected.connect([&](const std::string& t) { rejected = t; });
+    type("ignored");  // not focused yet
+    EXPECT_EQ(edit->text(), "");
+    click(50, 30);
+    ASSERT_TRUE(edit->has_focus());
+    type("Ab\xC3\xA9");  // three characters, four bytes
+    EXPECT_EQ(edit->text(), "Ab\xC3\xA9");
+    type("xyz");  // only two more fit
+    EXPECT_EQ(edit->text(), "Ab\xC3\xA9xy");
+    EXPECT_EQ(rejected, "z");
+    key(Key::Backspace);
+    key(Key::Left);
+    key(Key::Backspace);  // removes the two-byte character whole
+    EXPECT_EQ(edit->text(), "Abx");
+    EXPECT_EQ(changed, "Abx");
+    type("\n\t");  // control characters are dropped
+    EXPECT_EQ(edit->text(), "Abx");
+    key(Key::A, kModCtrl);
+    EXPECT_EQ(edit->selected_text(), "Abx");
+    type("Q");
+    EXPECT_EQ(edit->text(), "Q");
+    key(Key::Return);
+    EXPECT_EQ(submitted, "Q");
+    // A press elsewhere takes the focus away.
+    click(700, 500);
+    EXPECT_FALSE(edit->has_focus());
+    type("more");
+    EXPECT_EQ(edit->text(), "Q");
+    edit->set_text("toolongtext");
+    EXPECT_EQ(edit->text(), "toolo");
+}
+
+TEST_F(Ui, FreedControlLeavesNoDanglingFocusOrHover) {
+    auto* edit = root->add_child(std::make_unique<LineEdit>());
+    edit->set_rect(Rect2(0, 0, 100, 40));
+    layout();
+    click(10, 10);
+    move(10, 10);
+    ASSERT_TRUE(edit->has_focus());
+    root->remove_child(edit);  // leaves the tree and is destroyed
+    EXPECT_EQ(Control::focused(&tree), nullptr);
+    move(20, 20);
+    click(20, 20);
+}
+
+}  // namespace
+}  // namespace zibble::controls

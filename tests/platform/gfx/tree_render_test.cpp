@@ -1,0 +1,62 @@
+#include <memory>
+
+#include "gl_fixture.h"
+#include "pixel_helpers.h"
+#include "platform/engine/scene_tree.h"
+#include "platform/engine/screen_layer.h"
+#include "platform/gfx/frame_renderer.h"
+#include "platform/gfx/node2d.h"
+
+namespace zibble::gfx::test {
+namespace {
+
+class TreePixels : public GlTest {};
+
+// A square drawn by a node: `size` units wide around its origin.
+std::unique_ptr<CustomDraw> square(float size, Color c) {
+    return std::make_unique<CustomDraw>([size, c](Canvas& canvas, DrawContext&) {
+        canvas.draw_rect(Rect2(-size / 2, -size / 2, size, size), c);
+    });
+}
+
+TEST_F(TreePixels, WorldThroughCameraThenLayersInOrder) {
+    SceneTree tree;
+    tree.viewport().set_window_size(64, 64);
+    // The world: a camera zoomed 2x on (100, 100) and a red square of 8 units there.
+    auto* cam = tree.root()->add_child(std::make_unique<CameraNode>());
+    cam->position = {100, 100};
+    cam->zoom = 2.0f;
+    auto* world = tree.root()->add_child(square(8, Color(1, 0, 0)));
+    world->position = {100, 100};
+    // Two layers: the higher order draws on top, whatever the tree order.
+    auto* top = tree.root()->add_child(std::make_unique<ScreenLayer>("Top", 20));
+    auto* low = tree.root()->add_child(std::make_unique<ScreenLayer>("Low", 10));
+    auto* blue = top->add_child(square(10, Color(0, 0, 1)));
+    blue->position = {10, 10};
+    auto* green = low->add_child(square(10, Color(0, 1, 0)));
+    green->position = {14, 10};
+    // A child inherits its parent's transform and colour.
+    auto* parent = low->add_child(std::make_unique<Node2D>());
+    parent->position = {50, 50};
+    parent->modulate = Color(1, 1, 1, 0.5f);
+    parent->add_child(square(6, Color(0, 0, 0)));
+
+    auto rt = RenderTarget::create(64, 64);
+    ASSERT_TRUE(rt);
+    rt->clear(Color::white());
+    rt->bind();
+    FrameRenderer renderer;
+    renderer.render(tree, rt->size());
+    rt->unbind();
+    Image img = rt->read_image();
+    EXPECT_TRUE(near_pixel(img, 32, 32, kRed));  // the world square, centred
+    EXPECT_TRUE(near_pixel(img, 39, 32, kRed));  // 8 units at zoom 2: 16 pixels
+    EXPECT_TRUE(near_pixel(img, 41, 32, kWhite));
+    EXPECT_TRUE(near_pixel(img, 12, 10, {0, 0, 255, 255}));  // the higher layer wins
+    EXPECT_TRUE(near_pixel(img, 17, 10, {0, 255, 0, 255}));
+    EXPECT_TRUE(near_pixel(img, 50, 50, {128, 128, 128, 255}));
+    EXPECT_EQ(CameraNode::current(&tree), cam);
+}
+
+}  // namespace
+}  // namespace zibble::gfx::test

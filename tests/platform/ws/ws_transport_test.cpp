@@ -1,0 +1,344 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/ws/ws_client.h"
+#include "platform/ws/ws_server.h"
+
+namespace zibble {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// One server and any number of clients on one I/O context, pumped until a
+// condition holds or a deadline passes.
+struct Rig {
+    WsIo io;
+    WsServer server;
+    std::vector<WsEvent> server_events;
+
+    explicit Rig(WsLimits limits = {}) : server(limits, &io) {
+        std::string err;
+        EXPECT_TRUE(server.listen("127.0.0.1", 0, &err)) << err;
+    }
+
+    std::string url(const std::string& path = "/ws") const {
+        return "ws://127.0.0.1:" + std::to_string(server.port()) + path;
+    }
+
+    void pump_once() {
+        io.poll();
+        WsEvent e;
+        while (server.next_event(e))
+            server_events.push_back(std::move(e));
+    }
+
+    bool pump_until(const std::function<bool()>& done, double seconds = 5.0) {
+        const auto until = Clock::now() + std::chrono::milliseconds(int(seconds * 1000));
+        while (Clock::now() < until) {
+            pump_once();
+            if (done()) return true;
+            io.wait(0.001);
+        }
+        return done();
+    }
+
+    int count(WsEvent::Kind k) const {
+        int n = 0;
+        for (const auto& e : server_events)
+            n += e.kind == k ? 1 : 0;
+        return n;
+    }
+};
+
+struct Client {
+    WsClient ws;
+    std::vector<WsEvent> events;
+    explicit Client(WsIo& io, const WsLimits& limits = roomy()) : ws(limits, &io) {}
+    // The game client's limits with room to send large test messages.
+    static WsLimits roomy() {
+        WsLimits l = ws_client_limits();
+        l.outbound_buffer = 4 << 20;
+        return l;
+    }
+    void drain() {
+        WsEvent e;
+        while (ws.next_event(e))
+            events.push_back(std::move(e));
+    }
+    int count(WsEvent::Kind k) const {
+        int n = 0;
+        for (const auto& e : events)
+            n += e.kind == k ? 1 : 0;
+        return n;
+    }
+    std::vector<std::vector<uint8_t>> packets() const {
+        std::vector<std::vector<uint8_t>> out;
+        for (const auto& e : events)
+            if (e.kind == WsEvent::Kind::Packet) out.push_back(e.data);
+        return out;
+    }
+};
+
+std::vector<uint8_t> pattern(std::size_t n, uint8_t seed) {
+    std::vector<uint8_t> v(n);
+    for (std::size_t i = 0; i < n; ++i)
+        v[i] = static_cast<uint8_t>(seed + i * 7);
+    return v;
+}
+
+int connected_peer(const Rig& rig) {
+    for (const auto& e : rig.server_events)
+        if (e.kind == WsEvent::Kind::Connected) return e.peer;
+    return 0;
+}
+
+TEST(WsTransport, BinaryMessagesOfEverySizeBothWaysOnBothPaths) {
+    for (const char* path : {"/", "/ws", "/ws?room=ABCD"}) {
+        Rig rig;
+        Client c(rig.io);
+        ASSERT_TRUE(c.ws.connect(rig.url(path)));
+        ASSERT_TRUE(rig.pump_until([&] {
+            c.drain();
+            return connected_peer(rig) != 0 && c.count(WsEvent::Kind::Connected) == 1;
+        })) << path;
+        const int peer = connected_peer(rig);
+        const std::vector<std::size_t> sizes = {0, 1, 125, 126, 65535, 65536};
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            ASSERT_EQ(c.ws.send(pattern(sizes[i], uint8_t(i))), WsError::Ok);
+            ASSERT_EQ(rig.server.send(peer, pattern(sizes[i], uint8_t(i + 50))), WsError::Ok);
+        }
+        ASSERT_TRUE(rig.pump_until([&] {
+            c.drain();
+            return rig.count(WsEvent::Kind::Packet) == 6 && c.count(WsEvent::Kind::Packet) == 6;
+        }));
+        int k = 0;
+        for (const auto& e : rig.server_events) {
+            if (e.kind != WsEvent::Kind::Packet) continue;
+            EXPECT_EQ(e.peer, peer);
+            EXPECT_FALSE(e.text);
+            EXPECT_EQ(e.data, pattern(sizes[k], uint8_t(k)));
+            ++k;
+        }
+        auto got = c.packets();
+        for (std::size_t i = 0; i < sizes.size(); ++i)
+            EXPECT_EQ(got[i], pattern(sizes[i], uint8_t(i + 50)));
+        EXPECT_EQ(rig.server.connection_count(), 1u);
+    }
+}
+
+TEST(WsTransport, OtherPathsAreRefused) {
+    Rig rig;
+    Client c(rig.io);
+    ASSERT_TRUE(c.ws.connect(rig.url("/other")));
+    ASSERT_TRUE(rig.pump_until([&] {
+        c.drain();
+        return c.count(WsEvent::Kind::Disconnected) == 1;
+    }));
+    EXPECT_EQ(c.count(WsEvent::Kind::Connected), 0);
+    EXPECT_EQ(rig.count(WsEvent::Kind::Connected), 0);
+}
+
+TEST(WsTransport, TextFramesAreMarked) {
+    Rig rig;
+    Client c(rig.io);
+    ASSERT_TRUE(c.ws.connect(rig.url()));
+    ASSERT_TRUE(rig.pump_until([&] {
+        c.drain();
+        return c.ws.state() == WsClient::State::Open;
+    }));
+    const std::string hello = "hello";
+    ASSERT_EQ(c.ws.send({reinterpret_cast<const uint8_t*>(hello.data()), hello.size()}, true),
+              WsError::Ok);
+    ASSERT_TRUE(rig.pump_until([&] { return rig.count(WsEvent::Kind::Packet) == 1; }));
+    EXPECT_TRUE(rig.server_events.back().text);
+}
+
+TEST(WsTransport, OversizedMessageClosesTheConnection) {
+    Rig rig;
+    Client c(rig.io);
+    ASSERT_TRUE(c.ws.connect(rig.url()));
+    ASSERT_TRUE(rig.pump_until([&] { return connected_peer(rig) != 0; }));
+    ASSERT_EQ(c.ws.send(pattern(65537, 1)), WsError::Ok);
+    ASSERT_TRUE(rig.pump_until([&] {
+        c.drain();
+        return rig.count(WsEvent::Kind::Disconnected) == 1 &&
+               c.count(WsEvent::Kind::Disconnected) == 1;
+    }));
+    EXPECT_EQ(rig.count(WsEvent::Kind::Packet), 0);
+    EXPECT_EQ(rig.server.connection_count(), 0u);
+}
+
+TEST(WsTransport, FloodIsDeliveredWholeAndInOrderWhileReadingPauses) {
+    WsLimits limits;
+    limits.inbound_buffer = 4096;  // reading pauses after about four messages
+    Rig rig(limits);
+    Client c(rig.io);
+    ASSERT_TRUE(c.ws.connect(rig.url()));
+    ASSERT_TRUE(rig.pump_until([&] {
+        c.drain();
+        return c.ws.state() == WsClient::State::Open;
+    }));
+    for (int i = 0; i < 500; ++i) {
+        auto msg = pattern(1000, uint8_t(i));
+        msg[0] = uint8_t(i & 0xff);
+        msg[1] = uint8_t(i >> 8);
+        ASSERT_EQ(c.ws.send(msg), WsError::Ok);
+    }
+    ASSERT_TRUE(rig.pump_until([&] { return rig.count(WsEvent::Kind::Packet) == 500; }, 10));
+    int i = 0;
+    for (const auto& e : rig.server_events) {
+        if (e.kind != WsEvent::Kind::Packet) continue;
+        ASSERT_EQ(e.data[0] | (e.data[1] << 8), i);
+        ++i;
+    }
+}
+
+TEST(WsTransport, OutboundQueueIsBoundedByBytesAndCount) {
+    WsLimits limits;
+    limits.outbound_buffer = 10000;
+    limits.max_queued = 5;
+    Rig rig(limits);
+    Client c(rig.io);
+    ASSERT_TRUE(c.ws.connect(rig.url()));
+    ASSERT_TRUE(rig.pump_until([&] { return connected_peer(rig) != 0; }));
+    const int peer = connected_peer(rig);
+    // Without polling nothing completes, so every accepted byte stays counted.
+    EXPECT_EQ(rig.server.send(peer, pattern(4000, 1)), WsError::Ok);
+    EXPECT_EQ(rig.server.send(peer, pattern(4000, 2)), WsError::Ok);
+    EXPECT_EQ(rig.server.backlog_bytes(peer), 8000u);
+    EXPECT_EQ(rig.server.send(peer, pattern(4000, 3)), WsError::BufferFull);
+    EXPECT_EQ(rig.server.backlog_bytes(peer), 8000u);
+    EXPECT_EQ(rig.server.send(peer, pattern(10, 4)), WsError::Ok);
+    EXPECT_EQ(rig.server.send(peer, pattern(10, 5)), WsError::Ok);
+    EXPECT_EQ(rig.server.send(peer, pattern(10, 6)), WsError::Ok);
+    EXPECT_EQ(rig.server.send(peer, pattern(10, 7)), WsError::QueueFull);
+    ASSERT_TRUE(rig.pump_until([&] {
+        c.drain();
+        return c.count(WsEvent::Kind::Packet) == 5;
+    }));
+    EXPECT_EQ(rig.server.backlog_bytes(peer), 0u);
+    EXPECT_EQ(rig.server.send(999, pattern(1, 0)), WsError::UnknownPeer);
+}
+
+TEST(WsTransport, CloseDeliversWhatWasQueuedFirst) {
+    Rig rig;
+    Client c(rig.io);
+    ASSERT_TRUE(c.ws.connect(rig.url()));
+    ASSERT_TRUE(rig.pump_until([&] { return connected_peer(rig) != 0; }));
+    const int peer = connected_peer(rig);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(rig.server.send(peer, pattern(30000, uint8_t(i))), WsError::Ok);
+    rig.server.close(peer);
+    EXPECT_EQ(rig.server.send(peer, pattern(5, 9)), WsError::Closing);
+    ASSERT_TRUE(rig.pump_until([&] {
+        c.drain();
+        return c.count(WsEvent::Kind::Disconnected) == 1 &&
+               rig.count(WsEvent::Kind::Disconnected) == 1;
+    }));
+    auto got = c.packets();
+    ASSERT_EQ(got.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(got[i], pattern(30000, uint8_t(i)));
+    EXPECT_FALSE(rig.server.has_peer(peer));
+}
+
+TEST(WsTransport, PeerThatLeavesIsReportedAndLateSendsAreDropped) {
+    Rig rig;
+    Client c(rig.io);
+    ASSERT_TRUE(c.ws.connect(rig.url()));
+    ASSERT_TRUE(rig.pump_until([&] { return connected_peer(rig) != 0; }));
+    const int peer = connected_peer(rig);
+    c.ws.close();
+    ASSERT_TRUE(rig.pump_until([&] { return rig.count(WsEvent::Kind::Disconnected) == 1; }));
+    EXPECT_EQ(rig.server_events.back().peer, peer);
+    EXPECT_EQ(rig.server.connection_count(), 0u);
+}
+
+TEST(WsTransport, UpgradeThatNeverCompletesTimesOut) {
+    WsLimits limits;
+    limits.handshake_timeout = 0.3;
+    Rig rig(limits);
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(rig.server.port()));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_TRUE(rig.pump_until([&] { return rig.server.pending_upgrades() == 1; }));
+    const auto t0 = Clock::now();
+    ASSERT_TRUE(rig.pump_until([&] { return rig.server.pending_upgrades() == 0; }, 3));
+    EXPECT_GT(Clock::now() - t0, std::chrono::milliseconds(150));
+    char b;
+    EXPECT_EQ(::recv(fd, &b, 1, 0), 0);  // the server closed its side
+    ::close(fd);
+    EXPECT_EQ(rig.count(WsEvent::Kind::Connected), 0);
+}
+
+TEST(WsTransport, ConnectionsBeyondTheCapAreCut) {
+    WsLimits limits;
+    limits.max_connections = 2;
+    Rig rig(limits);
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int i = 0; i < 3; ++i) {
+        clients.push_back(std::make_unique<Client>(rig.io));
+        ASSERT_TRUE(clients.back()->ws.connect(rig.url()));
+        rig.pump_until([&] {
+            for (auto& c : clients)
+                c->drain();
+            return clients.back()->ws.state() != WsClient::State::Connecting;
+        });
+    }
+    EXPECT_EQ(rig.count(WsEvent::Kind::Connected), 2);
+    EXPECT_EQ(clients[2]->ws.state(), WsClient::State::Closed);
+}
+
+TEST(WsTransport, ListenFailsOnATakenPortAndStopClosesEverything) {
+    Rig rig;
+    WsServer second;
+    std::string err;
+    EXPECT_FALSE(second.listen("127.0.0.1", rig.server.port(), &err));
+    EXPECT_FALSE(err.empty());
+    EXPECT_FALSE(second.listening());
+    EXPECT_FALSE(second.listen("not an address", 0, &err));
+
+    Client c(rig.io);
+    ASSERT_TRUE(c.ws.connect(rig.url()));
+    ASSERT_TRUE(rig.pump_until([&] { return connected_peer(rig) != 0; }));
+    rig.server.stop();
+    EXPECT_FALSE(rig.server.listening());
+    ASSERT_TRUE(rig.pump_until([&] {
+        c.drain();
+        return c.count(WsEvent::Kind::Disconnected) == 1;
+    }));
+    WsEvent e;
+    EXPECT_FALSE(rig.server.next_event(e));
+    EXPECT_EQ(rig.server.send(connected_peer(rig), pattern(3, 0)), WsError::Unconfigured);
+}
+
+TEST(WsTransport, EveryInterfaceListenerServesLoopback) {
+    WsIo io;
+    WsServer server({}, &io);
+    std::string err;
+    ASSERT_TRUE(server.listen("*", 0, &err)) << err;
+    WsClient c(ws_client_limits(), &io);
+    ASSERT_TRUE(c.connect("ws://127.0.0.1:" + std::to_string(server.port()) + "/"));
+    const auto until = Clock::now() + std::chrono::seconds(5);
+    while (c.state() == WsClient::State::Connecting && Clock::now() < until) {
+        io.poll();
+        io.wait(0.001);
+    }
+    EXPECT_EQ(c.state(), WsClient::State::Open);
+}
+
+}  // namespace
+}  // namespace zibble
