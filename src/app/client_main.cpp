@@ -8,6 +8,7 @@
 #include "platform/engine/desktop_services.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/node.h"
+#include "platform/sys/app_info.h"
 
 namespace {
 
@@ -16,8 +17,10 @@ constexpr const char* ENTRY_SCENE = "scenes/main";
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) int zibble_client_main(int /*argc*/,
-                                                                         char** /*argv*/) {
+extern "C" __attribute__((visibility("default"))) int zibble_client_main(int argc, char** argv) {
+    // The module keeps its own copy of the platform layer: the arguments are
+    // taken again here for everything in the client that reads them.
+    zibble::set_user_args(argc, argv);
     zibble::Engine engine;
     std::string error;
     if (!engine.start(zibble::EngineOptions{}, &error)) {

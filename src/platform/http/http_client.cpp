@@ -149,6 +149,19 @@ Request Request::post_json(std::string url, std::string json_text) {
     return r;
 }
 
+Request Request::patch_json(std::string url, std::string json_text) {
+    Request r = post_json(std::move(url), std::move(json_text));
+    r.method = Method::Patch;
+    return r;
+}
+
+Request Request::del(std::string url) {
+    Request r;
+    r.method = Method::Delete;
+    r.url = std::move(url);
+    return r;
+}
+
 HttpClient::HttpClient() : alive_(std::make_shared<bool>(true)) {
     global_init_once();
     multi_ = curl_multi_init();
@@ -206,7 +219,14 @@ RequestId HttpClient::start(Request request, Completion done) {
     // Refuses early when the answer announces its length; chunked answers
     // are caught by on_write.
     set(curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_bytes)));
-    if (request.method == Method::Post) {
+    const bool sends_body = request.method == Method::Post || request.method == Method::Patch ||
+                            (request.method == Method::Delete && !request.body.empty());
+    if (request.method == Method::Patch) {
+        set(curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, "PATCH"));
+    } else if (request.method == Method::Delete) {
+        set(curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, "DELETE"));
+    }
+    if (sends_body) {
         t->post_body = std::move(request.body);
         // Without this curl holds bodies over 1 KiB back for a "100 Continue"
         // that many servers never send, costing a second per request.

@@ -10,7 +10,8 @@
 
 namespace zibble::http {
 
-enum class Method { Get, Post };
+// GET and DELETE send no body unless one is given; POST and PATCH send theirs.
+enum class Method { Get, Post, Patch, Delete };
 
 struct Header {
     std::string name;
@@ -21,7 +22,7 @@ struct Request {
     Method method = Method::Get;
     std::string url;  // http:// or https:// only
     std::vector<Header> headers;
-    std::string body;  // sent with POST
+    std::string body;  // sent with POST and PATCH, and with DELETE when not empty
     // Whole transfer, connecting included; 0 or less means DEFAULT_TIMEOUT.
     double timeout_seconds = 10.0;
     // Largest answer body accepted, in memory or on disk. Enforced while the
@@ -36,6 +37,8 @@ struct Request {
 
     static Request get(std::string url);
     static Request post_json(std::string url, std::string json_text);
+    static Request patch_json(std::string url, std::string json_text);
+    static Request del(std::string url);
 };
 
 enum class Failure {

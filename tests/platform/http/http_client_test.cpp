@@ -107,6 +107,37 @@ TEST_F(HttpClientTest, GetSendsNoBody) {
     EXPECT_TRUE(server.requests()[0].body.empty());
 }
 
+// The player API edits with PATCH and removes with DELETE.
+TEST_F(HttpClientTest, PatchSendsItsBodyAndDeleteSendsNoneUnlessGiven) {
+    server.on("/api/v1/players/me", Reply::json("{\"invites\":false}"));
+    server.on("/api/v1/friends/p7", Reply::json("", 204));
+    Request patch = Request::patch_json(url("/api/v1/players/me"), "{\"invites\":false}");
+    patch.headers.push_back({"Authorization", "Bearer t"});
+    auto r = run(patch);
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->ok());
+    EXPECT_EQ(r->body, "{\"invites\":false}");
+    r = run(Request::del(url("/api/v1/friends/p7")));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 204);
+    Request del_with_body = Request::del(url("/api/v1/friends/p7"));
+    del_with_body.body = "{\"why\":1}";
+    r = run(del_with_body);
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->ok());
+
+    ASSERT_EQ(server.requests().size(), 3u);
+    const auto& p = server.requests()[0];
+    EXPECT_EQ(p.method, "PATCH");
+    EXPECT_EQ(p.body, "{\"invites\":false}");
+    EXPECT_EQ(p.header("content-type"), "application/json");
+    EXPECT_EQ(p.header("authorization"), "Bearer t");
+    EXPECT_EQ(server.requests()[1].method, "DELETE");
+    EXPECT_TRUE(server.requests()[1].body.empty());
+    EXPECT_EQ(server.requests()[2].method, "DELETE");
+    EXPECT_EQ(server.requests()[2].body, "{\"why\":1}");
+}
+
 // Bodies over 1 KiB must not wait for a "100 Continue" the server never sends.
 TEST_F(HttpClientTest, LargePostBodyArrivesWholeWithoutExpect) {
     server.on("/internal/v1/match", Reply::json("{}"));

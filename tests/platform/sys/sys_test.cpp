@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/sys/app_info.h"
 #include "platform/sys/bridges.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/fakes/bridge_fakes.h"
@@ -191,6 +192,23 @@ TEST(Bridges, OwnerOnlyCredentialFile) {
     EXPECT_TRUE(store.store("token", "secret-2"));
     EXPECT_EQ(store.load("token"), "secret-2");
     EXPECT_EQ(mode_of(store.path()), 0600u);
+}
+
+TEST(AppInfo, UserArgumentsSkipTheProgramNameAndMatchWhole) {
+    const char* argv[] = {"/usr/bin/zibble", "--client", "--server-url=ws://127.0.0.1:9080/ws",
+                          nullptr};
+    set_user_args(3, argv);
+    EXPECT_EQ(user_args(),
+              (std::vector<std::string>{"--client", "--server-url=ws://127.0.0.1:9080/ws"}));
+    EXPECT_TRUE(has_user_arg("--client"));
+    EXPECT_FALSE(has_user_arg("--server"));
+    EXPECT_FALSE(has_user_arg("--server-url="));  // a prefix is not the argument
+    EXPECT_FALSE(has_user_arg("/usr/bin/zibble"));
+    set_user_args({});
+    EXPECT_TRUE(user_args().empty());
+    // The version of the build: dotted numbers.
+    EXPECT_FALSE(app_version().empty());
+    EXPECT_EQ(app_version().find_first_not_of("0123456789."), std::string::npos) << app_version();
 }
 
 }  // namespace

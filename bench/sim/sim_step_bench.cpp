@@ -1,0 +1,104 @@
+// GameSim::step on seeded worlds of 8, 48 and 500 snakes at their pellet
+// target. Snakes steer by a fixed pattern of their id and the tick. Reports
+// microseconds per snake-tick and heap allocations per tick once warmed up.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "sim/game_sim.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+}
+
+// Counting replacements of the global allocation functions.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace zibble {
+namespace {
+
+// A fixed pattern of headings and boost bursts per snake, looked up from a
+// table so that steering costs next to nothing beside step().
+struct Pattern {
+    std::array<double, 256> angle{};
+    Pattern() {
+        for (std::size_t i = 0; i < angle.size(); ++i)
+            angle[i] = std::sin(static_cast<double>(i) * 0.07) * 2.9;
+    }
+};
+
+void steer(GameSim& w, const Pattern& p) {
+    for (const auto& s : w.snake_list()) {
+        const auto k = static_cast<std::size_t>((w.tick / 3 + s->id * 37) & 255);
+        w.set_input(s->id, p.angle[k], (w.tick / 30 + s->id) % 7 == 0);
+    }
+}
+
+void BM_Step(benchmark::State& state) {
+    const auto snakes = static_cast<int64_t>(state.range(0));
+    GameSim w(Mode::ENDLESS, 12345);
+    w.bot_target_override = snakes;
+    w.warm_start();
+    const Pattern pattern;
+    std::vector<SimEvent> events;
+    events.reserve(4096);
+    // Warm up: bodies grow, deaths and respawns start, every buffer reaches its size.
+    for (int i = 0; i < 3600; ++i) {
+        steer(w, pattern);
+        w.step();
+        w.drain_events(events);
+    }
+    const long allocs_before = g_allocations.load();
+    int64_t ticks = 0;
+    for (auto _ : state) {
+        steer(w, pattern);
+        w.step();
+        w.drain_events(events);
+        ++ticks;
+    }
+    const long allocs = g_allocations.load() - allocs_before;
+    state.counters["snakes"] = static_cast<double>(w.snake_count());
+    state.counters["pellets"] = static_cast<double>(w.pellet_count());
+    state.counters["allocs_per_tick"] =
+        benchmark::Counter(static_cast<double>(allocs) / static_cast<double>(ticks));
+    state.counters["us_per_snake_tick"] =
+        benchmark::Counter(static_cast<double>(ticks) * static_cast<double>(w.snake_count()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+                           benchmark::Counter::OneK::kIs1000);
+    state.counters["deaths"] = static_cast<double>(w.stats.deaths);
+}
+
+BENCHMARK(BM_Step)->Arg(8)->Arg(48)->Arg(500)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+}  // namespace
+}  // namespace zibble
+
+BENCHMARK_MAIN();

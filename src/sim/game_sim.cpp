@@ -1,0 +1,297 @@
+#include "sim/game_sim.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "core/palette.h"
+#include "sim/bot_brain.h"
+
+namespace zibble {
+
+namespace {
+constexpr double kDt = GameConfig::TICK_DT;
+constexpr int kInitialGridSlots = 4096;
+
+double grid_half_extent() {
+    return GameConfig::arena_radius_for(40) + GameSim::GRID_MARGIN;
+}
+}  // namespace
+
+GameSim::GameSim(Mode mode_, uint64_t seed)
+    : rng(seed),
+      seg_grid(GameConfig::SPATIAL_CELL, grid_half_extent(), kInitialGridSlots),
+      pellet_grid(PELLET_CELL, grid_half_extent(), kInitialGridSlots) {
+    mode = mode_;
+    think_interval_ = std::max<int64_t>(
+        1, static_cast<int64_t>(std::round(GameConfig::TICK_RATE / GameConfig::BOT_THINK_RATE)));
+    base_radius_ = GameConfig::arena_radius_for(GameConfig::BOT_MIN_SNAKES);
+    arena_radius = prev_arena_radius = cull_radius_ = base_radius_;
+    seg_odo.assign(static_cast<std::size_t>(seg_grid.capacity), 0.0);
+    store_of_slot_.assign(static_cast<std::size_t>(pellet_grid.capacity), -1);
+    round_state = RoundState::PLAYING;
+    time_left = mode == Mode::RUSH ? GameConfig::RUSH_DURATION : 0.0;
+    found_.resize(256);
+}
+
+GameSim::~GameSim() = default;
+
+// ---------------------------------------------------------------- registry
+
+void GameSim::grow_per_id(int64_t id) {
+    auto need = static_cast<std::size_t>(id) + 1;
+    if (need <= snake_by_id_.size()) return;
+    std::size_t n = std::max(need, 2 * snake_by_id_.size() + 8);
+    snake_by_id_.resize(n, nullptr);
+    seg_tail.resize(n, 0.0);
+    seg_hit.resize(n, 0.0f);
+    seg_harmless.resize(n, 0);
+    head_of_id_.resize(n);
+    hist_odo.resize(n * HIST_LEN, 0.0);
+    hist_tail.resize(n * HIST_LEN, 0.0);
+}
+
+SimSnake* GameSim::get_snake(int64_t id) {
+    if (id < 0 || static_cast<std::size_t>(id) >= snake_by_id_.size()) return nullptr;
+    return snake_by_id_[static_cast<std::size_t>(id)];
+}
+
+const SimSnake* GameSim::get_snake(int64_t id) const {
+    if (id < 0 || static_cast<std::size_t>(id) >= snake_by_id_.size()) return nullptr;
+    return snake_by_id_[static_cast<std::size_t>(id)];
+}
+
+int64_t GameSim::count_bots() const {
+    return static_cast<int64_t>(snake_list_.size()) - human_count_;
+}
+
+int64_t GameSim::add_snake(std::string_view name, int skin, bool is_bot, int emote, int quip) {
+    const int64_t id = next_snake_id_++;
+    auto owned = std::make_unique<SimSnake>(id, name, Palette::wrap_skin(skin), is_bot);
+    SimSnake& s = *owned;
+    s.emote = (emote >= 0 && !is_bot) ? emote : static_cast<int>(rng.randi_range(0, EMOTE_ID_MAX));
+    s.quip = (quip >= 0 && !is_bot) ? quip : static_cast<int>(rng.randi_range(0, EMOTE_ID_MAX));
+    if (is_bot) s.brain = std::make_unique<BotBrain>(*this, s);
+    grow_per_id(id);
+    snake_by_id_[static_cast<std::size_t>(id)] = &s;
+    snake_list_.push_back(std::move(owned));
+    if (!is_bot) ++human_count_;
+    spawn(s);
+    return id;
+}
+
+void GameSim::remove_snake(int64_t id) {
+    SimSnake* s = get_snake(id);
+    if (!s) return;
+    if (s->alive) kill(*s, -1, DeathCause::BODY);
+    clear_nemesis_refs(id);
+    const bool had_lag = s->lag_ticks > 0;
+    if (!s->is_bot) --human_count_;
+    snake_by_id_[static_cast<std::size_t>(id)] = nullptr;
+    auto it = std::find_if(snake_list_.begin(), snake_list_.end(),
+                           [s](const std::unique_ptr<SimSnake>& p) { return p.get() == s; });
+    snake_list_.erase(it);
+    if (had_lag) recompute_max_lag();
+    push(SimEvent::make_snake_remove(id));
+}
+
+void GameSim::set_input(int64_t id, double target_angle, bool boost) {
+    SimSnake* s = get_snake(id);
+    if (!s) return;
+    s->target_angle = wrap_angle(target_angle);
+    s->want_boost = boost;
+}
+
+// ---------------------------------------------------------------- tick
+
+void GameSim::warm_start() {
+    if (started_) return;
+    started_ = true;
+    update_bot_fill();
+    base_radius_ = GameConfig::arena_radius_for(static_cast<int64_t>(snake_list_.size()));
+    arena_radius = prev_arena_radius = cull_radius_ = base_radius_;
+    if (ambient_pellets) top_up_pellets(int64_t{1} << 30);
+    if (pickups_enabled) top_up_pickups(true);
+    announce();
+}
+
+void GameSim::step() {
+    if (!started_) warm_start();
+    tick += 1;
+    for (auto& s : snake_list_)
+        s->nuke_cooldown = std::max(0.0, s->nuke_cooldown - kDt);
+    if (round_clock()) {
+        refresh_all();
+        return;
+    }
+    const bool played = round_state == RoundState::PLAYING;
+    update_arena(kDt);
+    if (played) think_pass();
+    for (auto& p : snake_list_) {
+        SimSnake& s = *p;
+        if (!s.alive) continue;
+        s.prev_head = s.head();
+        s.prev_angle = s.angle;
+        s.prev_mass = s.mass;
+        if (played)
+            move(s);
+        else
+            s.boosting = false;
+        refresh_segments(s);
+    }
+    grow_seg_grid_if_needed();
+    if (played) {
+        detect_collisions();
+        process_deaths();
+        land_punches();
+        release_drops();
+        for (auto& p : snake_list_)
+            if (p->alive) feed(*p);
+    }
+    respawn_timers(played);
+    update_bot_fill();
+    if (played) {
+        if (ambient_pellets) top_up_pellets(GameConfig::MAX_AMBIENT_SPAWN_PER_TICK);
+        if (pickups_enabled) pickup_timers();
+    }
+    if (tick % GameConfig::TICK_RATE == 0) cull();
+}
+
+void GameSim::think_pass() {
+    focus_.clear();
+    if (think_budget)
+        for (auto& s : snake_list_)
+            if (!s->is_bot) focus_.push_back(s->head());
+    const double focus_sq = BOT_FOCUS_RADIUS * BOT_FOCUS_RADIUS;
+    for (std::size_t i = 0; i < snake_list_.size(); ++i) {
+        SimSnake& s = *snake_list_[i];
+        if (!s.alive || !s.brain) continue;
+        BotBrain& brain = *s.brain;
+        const int64_t slot = tick + brain.phase;
+        if (slot % think_interval_ == 0) {
+            bool skip = false;
+            if (!focus_.empty() && (slot / think_interval_) % 2 != 0) {
+                skip = true;
+                for (Vec2 f : focus_)
+                    if (s.head().distance_squared_to(f) < focus_sq) skip = false;
+            }
+            if (!skip) brain.think(*this, s);
+        }
+        if (brain.pending_at >= 0) brain.apply(*this, s);
+    }
+}
+
+void GameSim::drain_events(std::vector<SimEvent>& out) {
+    out.clear();
+    out.swap(events_);
+}
+
+int64_t GameSim::next_think_phase(int64_t interval) {
+    if (interval < 1) interval = 1;
+    int64_t r = phase_cursor_ % interval;
+    phase_cursor_ += (interval % 5 == 0) ? 7 : 5;
+    return r;
+}
+
+// ---------------------------------------------------------------- queries
+
+double GameSim::speed_of(const SimSnake& s, bool boosting) const {
+    double v = boosting ? GameConfig::BOOST_SPEED : GameConfig::BASE_SPEED;
+    if (s.has_power(PowerUp::SPEED)) v *= GameConfig::SPEED_POWER_MULT;
+    return v;
+}
+
+int64_t GameSim::target_pellet_count() const {
+    double n = GameConfig::PELLET_DENSITY * std::numbers::pi * arena_radius * arena_radius;
+    return static_cast<int64_t>(std::clamp(n, 0.0, 1e15));
+}
+
+int64_t GameSim::target_pickup_count() const {
+    double n = GameConfig::POWER_PICKUPS_PER_SNAKE * static_cast<double>(snake_list_.size());
+    return std::max<int64_t>(1, static_cast<int64_t>(std::round(n)));
+}
+
+void GameSim::fill_ranking(std::vector<LeaderboardEntry>& out, bool include_dead,
+                           std::size_t top) const {
+    out.clear();
+    rank_scratch_.clear();
+    for (const auto& s : snake_list_)
+        if (include_dead || s->alive) rank_scratch_.push_back(s.get());
+    auto mass_of = [](const SimSnake* s) { return s->alive ? s->mass : 0.0; };
+    std::sort(rank_scratch_.begin(), rank_scratch_.end(),
+              [&](const SimSnake* a, const SimSnake* b) {
+                  double ma = mass_of(a), mb = mass_of(b);
+                  if (ma != mb) return ma > mb;
+                  return a->id < b->id;
+              });
+    std::size_t n = std::min(top, rank_scratch_.size());
+    out.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const SimSnake* s = rank_scratch_[i];
+        out.push_back(LeaderboardEntry{s->id, s->name, mass_of(s), s->skin});
+    }
+}
+
+void GameSim::leaderboard(int64_t top, std::vector<LeaderboardEntry>& out) const {
+    fill_ranking(out, false, top > 0 ? static_cast<std::size_t>(top) : 0);
+}
+
+int64_t GameSim::rank_of(int64_t id) const {
+    const SimSnake* s = get_snake(id);
+    if (!s || !s->alive) return 0;
+    int64_t rank = 1;
+    for (const auto& o : snake_list_) {
+        if (o.get() == s || !o->alive) continue;
+        if (o->mass > s->mass || (o->mass == s->mass && o->id < s->id)) ++rank;
+    }
+    return rank;
+}
+
+const SimPellet* GameSim::find_pellet(int64_t id) const {
+    auto it = std::lower_bound(pellet_store_.begin(), pellet_store_.end(), id,
+                               [](const SimPellet& p, int64_t v) { return p.id < v; });
+    if (it == pellet_store_.end() || it->id != id || it->slot < 0) return nullptr;
+    return &*it;
+}
+
+const SimPellet* GameSim::pellet_at_slot(int slot) const {
+    if (slot < 0 || static_cast<std::size_t>(slot) >= store_of_slot_.size()) return nullptr;
+    int32_t idx = store_of_slot_[static_cast<std::size_t>(slot)];
+    return idx < 0 ? nullptr : &pellet_store_[static_cast<std::size_t>(idx)];
+}
+
+void GameSim::visit_pellets(void* ctx, void (*fn)(void*, const PelletRecord&)) const {
+    for (const auto& p : pellet_store_)
+        if (p.slot >= 0) fn(ctx, p);
+}
+
+bool GameSim::has_pickup(int64_t id) const {
+    for (const auto& p : pickups_)
+        if (p.id == id) return true;
+    return false;
+}
+
+// ---------------------------------------------------------------- light events
+
+void GameSim::set_light_events(bool on) {
+    light_events_ = on;
+    dense_pos.clear();
+    dense_value.clear();
+    dense_color.clear();
+    dense_id.clear();
+    dense_slot_.clear();
+    for (auto& p : pellet_store_) {
+        if (p.slot < 0) continue;
+        p.dense = -1;
+        if (!on) continue;
+        p.dense = static_cast<int>(dense_pos.size());
+        dense_pos.push_back(p.pos);
+        dense_value.push_back(static_cast<float>(p.value));
+        dense_color.push_back(p.color);
+        dense_id.push_back(p.id);
+        dense_slot_.push_back(p.slot);
+    }
+    if (on) ++pellet_version;
+}
+
+}  // namespace zibble

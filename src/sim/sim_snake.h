@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/game_config.h"
+#include "core/snake_path.h"
+#include "core/vec2.h"
+#include "sim/sim_interface.h"
+
+namespace zibble {
+
+class BotBrain;
+
+// An axis-aligned world rectangle; one with no area means "no culling".
+struct Rect2 {
+    Vec2 position;  // top-left corner
+    Vec2 size;
+    bool has_area() const { return size.x > 0.0f && size.y > 0.0f; }
+};
+
+// One pellet of a simulation world.
+struct SimPellet : PelletRecord {
+    int slot = -1;   // slot in the world's pellet grid
+    int dense = -1;  // index in the dense pellet arrays in the light-events mode, else -1
+};
+
+// One snake's authoritative state inside a GameSim. The world creates and owns
+// it and writes nearly every field; everything else reads it.
+class SimSnake final : public SnakeRecord {
+  public:
+    static constexpr double SIM_PATH_STEP = 8.0;
+    static constexpr double SIM_PATH_STEP_MAX = 14.0;
+    static constexpr double SIM_PATH_STEP_PER_SPACING = 0.6;
+    static constexpr int CULL_TAPER_SEGS = 26;
+    static constexpr int CULL_CHECK_EVERY = 8;
+
+    SimSnake(int64_t id, std::string_view name, int skin, bool is_bot);
+    ~SimSnake() override;
+    SimSnake(const SimSnake&) = delete;
+    SimSnake& operator=(const SimSnake&) = delete;
+
+    // Inherited from SnakeRecord: id, name, skin, is_bot, alive, mass, angle,
+    // boosting, shield_time, respawn_wait, kills, nemesis_id, emote, quip,
+    // powers, punch_hits_left, path.
+    double radius = 0.0;
+    double target_angle = 0.0;
+    bool want_boost = false;
+    // Mirror of powers[0] (NONE, 0, 0 when empty) and the mask of held kinds.
+    int power_mask = 0;
+    PowerUp power = PowerUp::NONE;
+    double power_time = 0.0;
+    double power_duration = 0.0;
+    double punch_cooldown = 0.0;
+    bool nuke_used = false;
+    double nuke_cooldown = 0.0;
+    double respawn_mass = 0.0;  // mass of the next spawn when above the start mass
+    double lag_comp = 0.0;      // seconds (humans on a room server)
+    int lag_ticks = 0;
+    int64_t hist_from = 0;  // first tick of valid body history
+    // Size cache, see update_size.
+    double length = 0.0;
+    double spacing = 8.0;
+    double body_len = 0.0;
+    double turn_rate = 0.0;
+    double sized_mass = -1.0;
+    // Body sampled at death, head first; body_count valid entries (0 after a nuke).
+    std::vector<Vec2> body;
+    int body_count = 0;
+    // Odometer and body samples in the world's segment grid, oldest first.
+    double odo = 0.0;
+    double next_sample_odo = 0.0;
+    std::vector<int32_t> cs_slots;
+    std::size_t cs_start = 0;
+    // State at the start of the last tick, for interpolation.
+    Vec2 prev_head;
+    double prev_angle = 0.0;
+    double prev_mass = 0.0;
+    double boost_accum = 0.0;
+    double boost_timer = 0.0;
+    int64_t spawn_tick = 0;
+    int64_t death_tick = 0;
+    bool pending_death = false;
+    std::unique_ptr<BotBrain> brain;  // bots; the benchmark also gives one to its own snake
+
+    int body_points(std::vector<Vec2>& out) const override;
+    bool nuke_ready() const override;
+
+    static int power_bit(PowerUp kind) { return 1 << static_cast<int>(kind); }
+    bool has_power(PowerUp kind) const { return (power_mask & power_bit(kind)) != 0; }
+    int power_index(PowerUp kind) const { return powers.index_of(kind); }
+    void sync_powers();
+    void sync_power_mirror();
+    // Spawn shield or SHIELD: cannot be punched, not hunted.
+    bool is_safe() const { return shield_time > 0.0 || has_power(PowerUp::SHIELD); }
+    // No spawn shield and no SHIELD: may die by collision.
+    bool can_die() const { return shield_time <= 0.0 && !has_power(PowerUp::SHIELD); }
+    // No spawn shield: head and body can kill.
+    bool can_kill() const { return shield_time <= 0.0; }
+    // Recomputes radius, turn rate, length, spacing, body length and the
+    // trail's least step when the mass changed since the last call.
+    void update_size();
+
+    static double body_len_for_mass(double m);
+    static int trail_start_index(const SnakePath& path);
+    // Resamples a trail from `from_head` backwards at `spacing`, head first, into
+    // `out` (grown when too short). With a culling rectangle, sampling stops once
+    // the rest of the body cannot reach it (plus draw_margin).
+    static int sample_trail(const std::vector<Vec2>& points, Vec2 from_head, int start_index,
+                            double spacing, double max_length, int max_count,
+                            std::vector<Vec2>& out, const Rect2& cull = Rect2{},
+                            double draw_margin = 0.0);
+};
+
+}  // namespace zibble

@@ -1,0 +1,134 @@
+#include "sim/spatial_hash.h"
+
+#include <algorithm>
+
+namespace zibble {
+
+SpatialHash::SpatialHash(double cell_size_, double half_extent_, int capacity_)
+    : cell_size(cell_size_), inv_cell(1.0 / cell_size_) {
+    set_extent(half_extent_);
+    grow(std::max(capacity_, 16));
+}
+
+void SpatialHash::set_extent(double he) {
+    half_extent = he;
+    double cells = std::ceil(2.0 * half_extent * inv_cell);
+    dim = cells >= 1.0 ? static_cast<int>(cells) : 1;
+    auto n = static_cast<std::size_t>(dim) * static_cast<std::size_t>(dim);
+    cell_head.assign(n, -1);
+    cell_count.assign(n, 0);
+    cell_value.assign(n, 0.0f);
+}
+
+void SpatialHash::grow(int new_capacity) {
+    if (new_capacity <= capacity) return;
+    auto n = static_cast<std::size_t>(new_capacity);
+    items.resize(n);
+    value.resize(n, 0.0f);
+    prv.resize(n, -1);
+    cell_of.resize(n, -1);
+    for (int s = new_capacity - 1; s >= capacity; --s) {
+        cell_of[static_cast<std::size_t>(s)] = -1;
+        prv[static_cast<std::size_t>(s)] = -1;
+        items[static_cast<std::size_t>(s)].nxt = free_head;
+        free_head = s;
+    }
+    capacity = new_capacity;
+}
+
+void SpatialHash::query_range(Vec2 p, double r) {
+    qx0 = coord(p.x - r);
+    qx1 = coord(p.x + r);
+    qy0 = coord(p.y - r);
+    qy1 = coord(p.y + r);
+}
+
+int SpatialHash::take_free(int32_t d, Vec2 p) {
+    if (free_head < 0) grow(capacity * 2);
+    int s = free_head;
+    auto i = static_cast<std::size_t>(s);
+    free_head = items[i].nxt;
+    items[i].pos = p;
+    items[i].data = d;
+    return s;
+}
+
+void SpatialHash::link(int slot, int cell) {
+    auto i = static_cast<std::size_t>(slot);
+    auto c = static_cast<std::size_t>(cell);
+    int old = cell_head[c];
+    items[i].nxt = old;
+    prv[i] = -1;
+    if (old >= 0) prv[static_cast<std::size_t>(old)] = slot;
+    cell_head[c] = slot;
+    cell_of[i] = cell;
+}
+
+void SpatialHash::unlink(int slot) {
+    auto i = static_cast<std::size_t>(slot);
+    auto c = static_cast<std::size_t>(cell_of[i]);
+    int p = prv[i], n = items[i].nxt;
+    if (p >= 0)
+        items[static_cast<std::size_t>(p)].nxt = n;
+    else
+        cell_head[c] = n;
+    if (n >= 0) prv[static_cast<std::size_t>(n)] = p;
+    cell_of[i] = -1;
+    prv[i] = -1;
+    items[i].nxt = free_head;
+    free_head = slot;
+}
+
+int SpatialHash::insert(Vec2 p, int32_t d, float v) {
+    int s = take_free(d, p);
+    value[static_cast<std::size_t>(s)] = v;
+    int cell = cell_index(p);
+    link(s, cell);
+    cell_count[static_cast<std::size_t>(cell)] += 1;
+    cell_value[static_cast<std::size_t>(cell)] += v;
+    ++used;
+    return s;
+}
+
+void SpatialHash::remove(int slot) {
+    if (slot < 0 || slot >= capacity) return;
+    auto i = static_cast<std::size_t>(slot);
+    int cell = cell_of[i];
+    if (cell < 0) return;
+    auto c = static_cast<std::size_t>(cell);
+    if (--cell_count[c] <= 0) {
+        cell_count[c] = 0;
+        cell_value[c] = 0.0f;  // no rounding drift left behind
+    } else {
+        cell_value[c] -= value[i];
+    }
+    unlink(slot);
+    --used;
+}
+
+int SpatialHash::link_uncounted(Vec2 p, int32_t d) {
+    int s = take_free(d, p);
+    link(s, cell_index(p));
+    ++used;
+    return s;
+}
+
+void SpatialHash::unlink_uncounted(int slot) {
+    if (slot < 0 || slot >= capacity || cell_of[static_cast<std::size_t>(slot)] < 0) return;
+    unlink(slot);
+    --used;
+}
+
+void SpatialHash::rebuild_extent(double new_half_extent) {
+    set_extent(new_half_extent);
+    for (int s = 0; s < capacity; ++s) {
+        auto i = static_cast<std::size_t>(s);
+        if (cell_of[i] < 0) continue;
+        int cell = cell_index(items[i].pos);
+        link(s, cell);
+        cell_count[static_cast<std::size_t>(cell)] += 1;
+        cell_value[static_cast<std::size_t>(cell)] += value[i];
+    }
+}
+
+}  // namespace zibble

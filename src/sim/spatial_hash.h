@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "core/vec2.h"
+
+namespace zibble {
+
+// A uniform grid over the square [-half_extent, half_extent]² storing points
+// (slots) with an integer and a value each, in flat parallel arrays with a
+// free list. Each cell keeps a doubly linked list of its slots (the most
+// recently linked first) plus the count and value sum of its items.
+//
+// Scans walk the arrays directly: rows qy0..qy1, columns qx0..qx1 of
+// query_range, each cell from cell_head through items[slot].nxt until -1.
+// What a scan reads of a slot (position, integer, next) sits together in
+// `items`; the rest of the slot is in parallel arrays.
+class SpatialHash {
+  public:
+    SpatialHash(double cell_size, double half_extent, int capacity = 256);
+
+    // clamp(floor((v + half_extent) * inv_cell), 0, dim - 1).
+    int coord(double v) const {
+        double c = std::floor((v + half_extent) * inv_cell);
+        if (!(c > 0.0)) return 0;  // also NaN
+        if (c >= static_cast<double>(dim - 1)) return dim - 1;
+        return static_cast<int>(c);
+    }
+    int cell_index(Vec2 p) const { return coord(p.y) * dim + coord(p.x); }
+    // Sets qx0..qx1 and qy0..qy1 to the cells covering [p - r, p + r].
+    void query_range(Vec2 p, double r);
+
+    // Stores an item and links it into the cell of p; returns its slot.
+    int insert(Vec2 p, int32_t data, float value = 0.0f);
+    // Unlinks and frees a live slot; ignores free or out-of-range slots.
+    void remove(int slot);
+    // Changes the covered square and relinks every live slot.
+    void rebuild_extent(double new_half_extent);
+    // Grows the slot arrays; new slots are handed out in increasing order.
+    void grow(int new_capacity);
+
+    // Insert and remove without the per-cell counts and value sums, for the
+    // segment grid, whose counts nobody reads.
+    int link_uncounted(Vec2 p, int32_t data);
+    void unlink_uncounted(int slot);
+
+    // Geometry.
+    double cell_size;
+    double inv_cell;
+    double half_extent = 0.0;
+    int dim = 1;
+    // Per cell.
+    std::vector<int32_t> cell_head;
+    std::vector<int32_t> cell_count;
+    std::vector<float> cell_value;
+    // Per slot.
+    struct Item {
+        Vec2 pos;
+        int32_t data = 0;
+        int32_t nxt = -1;  // next slot in the cell's list (or the free list), -1 at the end
+    };
+    std::vector<Item> items;
+    std::vector<float> value;
+    std::vector<int32_t> prv;      // previous slot in the cell's list, -1 at the head
+    std::vector<int32_t> cell_of;  // the cell holding the slot, -1 when free
+    // Bookkeeping.
+    int capacity = 0;
+    int used = 0;
+    int free_head = -1;
+    // Bounds of the last query_range, inclusive.
+    int qx0 = 0, qx1 = 0, qy0 = 0, qy1 = 0;
+
+  private:
+    void set_extent(double he);
+    int take_free(int32_t d, Vec2 p);
+    void link(int slot, int cell);
+    void unlink(int slot);
+};
+
+}  // namespace zibble

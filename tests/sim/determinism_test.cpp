@@ -1,0 +1,125 @@
+// Same seed, mode and calls: the same events. Long runs keep the world's
+// bookkeeping consistent.
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "sim/game_sim.h"
+
+namespace zibble {
+namespace {
+
+// Every field of an event, reals in exact hexadecimal.
+std::string describe(const SimEvent& e) {
+    char buf[768];
+    std::snprintf(buf, sizeof buf,
+                  "%s id=%" PRId64 " n=%s sk=%d b=%d p=%a,%a ang=%a m=%a em=%d q=%d k=%" PRId64
+                  " c=%d ke=%d kq=%d v=%" PRId64 " av=%" PRId64 " tg=%" PRId64 " nk=%" PRId64
+                  " pu=%" PRId64 " am=%a h=%d sn=%" PRId64
+                  " kind=%d d=%a val=%a col=%a,%a,%a"
+                  " eat=%" PRId64 " st=%d tl=%a pl=%a",
+                  std::string(e.type_name()).c_str(), e.id, e.name.c_str(), e.skin, e.is_bot,
+                  static_cast<double>(e.pos.x), static_cast<double>(e.pos.y), e.angle, e.mass,
+                  e.emote, e.quip, e.killer, static_cast<int>(e.cause), e.killer_emote,
+                  e.killer_quip, e.victim, e.avenger, e.target, e.nuker, e.puncher, e.amount,
+                  e.hits_left, e.snake, static_cast<int>(e.kind), e.duration, e.value,
+                  static_cast<double>(e.color.r), static_cast<double>(e.color.g),
+                  static_cast<double>(e.color.b), e.eater, static_cast<int>(e.state), e.time_left,
+                  e.pause_left);
+    std::string s = buf;
+    for (int64_t v : e.victims)
+        s += " " + std::to_string(v);
+    return s;
+}
+
+// Steers every snake by a fixed pattern of its id and the tick, with bursts of
+// boost, so that snakes meet, eat, die and respawn.
+void steer(GameSim& w) {
+    for (const auto& s : w.snake_list()) {
+        const double t = static_cast<double>(w.tick) / 60.0;
+        const double a = std::sin(t * 0.7 + static_cast<double>(s->id)) * 2.5 +
+                         static_cast<double>(s->id) * 0.9 + t * 0.3;
+        w.set_input(s->id, a, (w.tick / 30 + s->id) % 7 == 0);
+        if (!s->alive && !s->is_bot) w.request_respawn(s->id);
+    }
+}
+
+std::unique_ptr<GameSim> scripted_world(Mode mode, uint64_t seed) {
+    auto w = std::make_unique<GameSim>(mode, seed);
+    for (int i = 0; i < 3; ++i)
+        w->add_snake("P" + std::to_string(i), i, false, -1, -1);
+    w->set_lag_comp(2, 0.1);
+    w->warm_start();
+    return w;
+}
+
+TEST(DeterminismTest, SameSeedSameEvents) {
+    for (Mode mode : {Mode::ENDLESS, Mode::RUSH}) {
+        auto a = scripted_world(mode, 4321);
+        auto b = scripted_world(mode, 4321);
+        std::vector<SimEvent> ea, eb;
+        std::size_t total = 0;
+        int64_t deaths = 0;
+        for (int tick = 0; tick < 6000; ++tick) {
+            steer(*a);
+            steer(*b);
+            a->step();
+            b->step();
+            a->drain_events(ea);
+            b->drain_events(eb);
+            ASSERT_EQ(ea.size(), eb.size()) << "tick " << tick;
+            for (std::size_t i = 0; i < ea.size(); ++i)
+                ASSERT_EQ(describe(ea[i]), describe(eb[i])) << "tick " << tick;
+            total += ea.size();
+        }
+        deaths = a->stats.deaths;
+        EXPECT_GT(total, 3000u);
+        EXPECT_GT(deaths, 0);
+        // Another seed plays a different match.
+        auto c = scripted_world(mode, 4322);
+        c->step();
+        auto first_c = c->drain_events();
+        auto d = scripted_world(mode, 4321);
+        d->step();
+        auto first_d = d->drain_events();
+        EXPECT_NE(describe(first_c.front()), describe(first_d.front()));
+    }
+}
+
+void check_bookkeeping(const GameSim& w) {
+    int samples = 0;
+    for (const auto& s : w.snake_list()) {
+        if (!s->alive) {
+            ASSERT_EQ(s->cs_slots.size(), s->cs_start);
+            continue;
+        }
+        ASSERT_TRUE(std::isfinite(s->head().x) && std::isfinite(s->head().y));
+        ASSERT_LE(s->head().length(), w.arena_radius + 1.0);
+        samples += static_cast<int>(s->cs_slots.size() - s->cs_start);
+        ASSERT_LE(s->powers.size(), 2u);
+    }
+    ASSERT_EQ(w.seg_grid.used, samples);
+    ASSERT_EQ(w.pellet_grid.used, static_cast<int>(w.pellet_count()));
+    ASSERT_GE(w.pending_drop_mass, -1e-6);
+}
+
+TEST(DeterminismTest, LongRunsKeepTheBooksStraight) {
+    for (Mode mode : {Mode::ENDLESS, Mode::RUSH}) {
+        auto w = scripted_world(mode, 99);
+        std::vector<SimEvent> ev;
+        for (int tick = 1; tick <= 100000; ++tick) {
+            steer(*w);
+            w->step();
+            w->drain_events(ev);
+            if (tick % 5000 == 0) check_bookkeeping(*w);
+        }
+        EXPECT_GT(w->stats.deaths, 10);
+        EXPECT_GT(w->stats.punches + w->stats.kills, 0);
+    }
+}
+
+}  // namespace
+}  // namespace zibble

@@ -1,0 +1,87 @@
+#include "sim/sim_snake.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace zibble {
+namespace {
+
+TEST(SimSnakeTest, FreshSnakeSizes) {
+    SimSnake s(1, "A", 0, false);
+    EXPECT_NEAR(s.radius, 12.90, 0.005);
+    EXPECT_NEAR(s.spacing, 7.74, 0.005);
+    EXPECT_NEAR(s.body_len, 197.87, 0.005);
+    EXPECT_DOUBLE_EQ(s.path.min_step, 8.0);
+    s.mass = 3000;
+    s.update_size();
+    EXPECT_DOUBLE_EQ(s.radius, 38.0);
+    EXPECT_NEAR(s.spacing, 22.8, 1e-9);
+    EXPECT_NEAR(s.body_len, 7273.2, 1e-6);
+    EXPECT_DOUBLE_EQ(s.path.min_step, 13.68);
+    EXPECT_NEAR(SimSnake::body_len_for_mass(3000), 7273.2, 1e-6);
+    // An unchanged mass leaves the cache alone.
+    s.path.min_step = 99.0;
+    s.update_size();
+    EXPECT_DOUBLE_EQ(s.path.min_step, 99.0);
+}
+
+TEST(SimSnakeTest, ProtectionAndNukeReadiness) {
+    SimSnake s(1, "A", 0, false);
+    s.shield_time = 1.0;
+    EXPECT_FALSE(s.can_kill());
+    EXPECT_FALSE(s.can_die());
+    EXPECT_TRUE(s.is_safe());
+    s.shield_time = 0.0;
+    s.powers.push_back({PowerUp::SHIELD, 5, 12});
+    s.sync_powers();
+    EXPECT_EQ(s.power_mask, 2);
+    EXPECT_EQ(s.power, PowerUp::SHIELD);
+    EXPECT_TRUE(s.can_kill());
+    EXPECT_FALSE(s.can_die());
+    EXPECT_TRUE(s.is_safe());
+
+    s.alive = true;
+    s.mass = 4999.9;
+    EXPECT_FALSE(s.nuke_ready());
+    s.mass = 5000;
+    EXPECT_TRUE(s.nuke_ready());
+    s.nuke_used = true;
+    EXPECT_FALSE(s.nuke_ready());
+    s.nuke_used = false;
+    s.nuke_cooldown = 1.0;
+    EXPECT_FALSE(s.nuke_ready());
+}
+
+TEST(SimSnakeTest, SampleTrailMatchesTheTrailsOwnSample) {
+    SnakePath p(0.0);
+    for (int i = 0; i < 60; ++i)
+        p.advance(Vec2::of(i * 5.0, std::sin(i * 0.2) * 30.0));
+    std::vector<Vec2> a, b;
+    int na = p.sample(7.0, 200.0, 320, a);
+    int nb = SimSnake::sample_trail(p.points, p.head, static_cast<int>(p.points.size()) - 1, 7.0,
+                                    200.0, 320, b);
+    ASSERT_EQ(na, nb);
+    for (int i = 0; i < na; ++i)
+        EXPECT_EQ(a[static_cast<std::size_t>(i)], b[static_cast<std::size_t>(i)]);
+
+    EXPECT_EQ(SimSnake::sample_trail(p.points, p.head, 59, 7.0, 3.0, 320, b), 1);
+    EXPECT_EQ(SimSnake::sample_trail(p.points, p.head, 59, 7.0, 200.0, 0, b), 1);
+    EXPECT_EQ(SimSnake::trail_start_index(p), 58);  // the head is the last point
+    p.head = Vec2(999, 0);
+    EXPECT_EQ(SimSnake::trail_start_index(p), 59);
+}
+
+TEST(SimSnakeTest, SampleTrailStopsFarOutsideTheCullRectangle) {
+    std::vector<Vec2> pts;
+    for (int i = 0; i <= 400; ++i)
+        pts.push_back(Vec2::of(100000.0 + i * 5.0, 0.0));
+    Rect2 view{Vec2(0, 0), Vec2(100, 100)};
+    std::vector<Vec2> out;
+    int n = SimSnake::sample_trail(pts, pts.back(), 399, 5.0, 1500.0, 320, out, view, 0.0);
+    EXPECT_EQ(n, 8);
+    EXPECT_EQ(SimSnake::sample_trail(pts, pts.back(), 399, 5.0, 1500.0, 320, out), 301);
+}
+
+}  // namespace
+}  // namespace zibble
