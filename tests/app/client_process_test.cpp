@@ -1,15 +1,20 @@
 // The real executable: the client path opens a window and runs frames; the
 // room-server path loads no display, graphics or sound library.
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,8 +33,14 @@ Child spawn(const std::vector<std::string>& args, const std::vector<std::string>
         dup2(fds[1], 1);
         close(fds[0]);
         close(fds[1]);
-        for (const auto& kv : env_set)
-            putenv(const_cast<char*>(kv.c_str()));
+        // "NAME=value" sets, "-NAME" removes.
+        for (const auto& kv : env_set) {
+            if (!kv.empty() && kv[0] == '-') {
+                unsetenv(kv.c_str() + 1);
+            } else {
+                putenv(const_cast<char*>(kv.c_str()));
+            }
+        }
         std::vector<char*> argv;
         for (const auto& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
@@ -94,8 +105,47 @@ TEST(ClientProcess, TheExecutableItselfNeedsNoClientLibrary) {
     EXPECT_EQ(wait_exit(c.pid, 5000), 0);
     close(c.out);
     EXPECT_NE(out.find("libc.so"), std::string::npos) << out;
-    for (const char* lib : {"libSDL2", "libGLES", "libEGL", "libopenal", "zibble_client"}) {
+    for (const char* lib :
+         {"libSDL2", "libGLES", "libEGL", "libopenal", "libphysfs", "zibble_client"}) {
         EXPECT_EQ(out.find(lib), std::string::npos) << lib << " in\n" << out;
+    }
+}
+
+// A loopback port that was free a moment ago.
+int free_port() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    int port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0) {
+        port = ntohs(a.sin_port);
+    }
+    close(fd);
+    return port;
+}
+
+TEST(ClientProcess, WithoutADisplayTheRoomServerRunsWithNoClientLibraryLoaded) {
+    const int port = free_port();
+    ASSERT_GT(port, 0);
+    Child c = spawn({ZIBBLE_BINARY, "--port=" + std::to_string(port), "--bind=127.0.0.1"},
+                    {"-DISPLAY", "-WAYLAND_DISPLAY"});
+    ASSERT_GT(c.pid, 0);
+    std::string out;
+    EXPECT_TRUE(read_until(c.out, "listening on 127.0.0.1:" + std::to_string(port), out, 20000))
+        << out;
+    std::ifstream maps("/proc/" + std::to_string(c.pid) + "/maps");
+    std::stringstream mapped;
+    mapped << maps.rdbuf();
+    kill(c.pid, SIGKILL);
+    wait_exit(c.pid, 5000);
+    close(c.out);
+    ASSERT_NE(mapped.str().find("libc.so"), std::string::npos) << mapped.str();
+    for (const char* lib :
+         {"libSDL2", "libGLES", "libEGL", "libopenal", "libphysfs", "zibble_client"}) {
+        EXPECT_EQ(mapped.str().find(lib), std::string::npos) << lib;
     }
 }
 
