@@ -149,4 +149,66 @@ TEST(ClientProcess, WithoutADisplayTheRoomServerRunsWithNoClientLibraryLoaded) {
     }
 }
 
+// Starts a virtual X display and answers its number, or -1 without Xvfb.
+struct VirtualDisplay {
+    pid_t pid = -1;
+    int number = -1;
+
+    VirtualDisplay() {
+        if (access("/usr/bin/Xvfb", X_OK) != 0) return;
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 2);
+            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24",
+                  "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string got;
+        if (read_until(fds[0], "\n", got, 10000)) number = std::atoi(got.c_str());
+        close(fds[0]);
+    }
+    ~VirtualDisplay() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            wait_exit(pid, 5000);
+        }
+    }
+};
+
+// Lists the top-level windows of the display by name.
+std::string window_names(int display) {
+    const std::string cmd =
+        "DISPLAY=:" + std::to_string(display) + " xwininfo -root -children 2>/dev/null";
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[512];
+        std::size_t n = 0;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+TEST(ClientProcess, OnARealDisplayTheClientShowsItsWindow) {
+    VirtualDisplay x;
+    if (x.number < 0) GTEST_SKIP() << "no Xvfb on this machine";
+    Child c = spawn({ZIBBLE_BINARY, "--client"}, {"DISPLAY=:" + std::to_string(x.number),
+                                                  "-WAYLAND_DISPLAY", "-SDL_VIDEODRIVER"});
+    ASSERT_GT(c.pid, 0);
+    std::string out;
+    ASSERT_TRUE(read_until(c.out, "zibble: client running", out, 20000)) << out;
+    EXPECT_NE(out.find("video x11"), std::string::npos) << out;
+    EXPECT_NE(window_names(x.number).find("\"Zibble Room\""), std::string::npos);
+    kill(c.pid, SIGTERM);
+    EXPECT_EQ(wait_exit(c.pid, 10000), 0);
+    close(c.out);
+}
+
 }  // namespace
