@@ -91,6 +91,7 @@ class ServerProcess {
     }
 
     bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
 
     // Reads whatever output is there.
     void read_output() {

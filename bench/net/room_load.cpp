@@ -1,0 +1,234 @@
+// Load on a live room server over loopback: many full rooms of WebSocket
+// clients that join, steer 30 times a second and acknowledge snapshots like
+// the game does. Reports per-client bytes per second, snapshot gap
+// percentiles over all clients and the worst client, and the server's own
+// tick figures from its log.
+//
+//   bench_room_load [--rooms=50] [--seconds=35] [--warmup=5]
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "net/server_process.h"
+
+using namespace zibble;
+using namespace zibble::test;
+
+namespace {
+
+struct LoadClient {
+    explicit LoadClient(WsIo& io) : ws(ws_client_limits(), &io) {}
+    WsClient ws;
+    ServerMessages got;  // used for its decoders; counters are kept below
+    bool open = false;
+    bool closed = false;
+    int welcomes = 0;
+    std::string code;
+    uint32_t last_tick = 0;
+    int seq = 0;
+    bool measuring = false;
+    int64_t bytes = 0;
+    double last_snap = -1;
+    std::vector<double> gaps_ms;
+
+    void drain(double now) {
+        WsEvent e;
+        while (ws.next_event(e)) {
+            if (e.kind == WsEvent::Kind::Connected) open = true;
+            if (e.kind == WsEvent::Kind::Disconnected) closed = true;
+            if (e.kind != WsEvent::Kind::Packet || e.data.empty()) continue;
+            if (measuring) bytes += static_cast<int64_t>(e.data.size());
+            const uint8_t type = e.data[0];
+            if (type == Protocol::S_SNAPSHOT) {
+                // Only the head matters here: the tick to acknowledge.
+                if (e.data.size() >= 5)
+                    last_tick = e.data[1] | (e.data[2] << 8) | (e.data[3] << 16) |
+                                (static_cast<uint32_t>(e.data[4]) << 24);
+                if (measuring && last_snap >= 0) gaps_ms.push_back((now - last_snap) * 1000.0);
+                last_snap = now;
+            } else if (type == Protocol::S_WELCOME) {
+                Protocol::Welcome w;
+                auto head = Protocol::read_server_header(e.data);
+                if (head && Protocol::decode_welcome(head->body, w)) code = w.code;
+                ++welcomes;
+            }
+        }
+    }
+    void input() {
+        ++seq;
+        ws.send(Protocol::make_input(seq, 0.05 * seq, seq % 40 == 0, 70, last_tick));
+    }
+};
+
+double pct(std::vector<double> v, double q) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const auto i = static_cast<std::size_t>(std::ceil(q * static_cast<double>(v.size()))) - 1;
+    return v[std::min(i, v.size() - 1)];
+}
+
+double cpu_seconds(int pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+    std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const auto close = s.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream in(s.substr(close + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15; ++i) {
+        in >> field;
+        if (i == 14) utime = std::stol(field);
+        if (i == 15) stime = std::stol(field);
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+int arg_int(int argc, char** argv, const std::string& name, int def) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a.rfind(name, 0) == 0) return std::stoi(a.substr(name.size()));
+    }
+    return def;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rooms = arg_int(argc, argv, "--rooms=", 50);
+    const int seconds = arg_int(argc, argv, "--seconds=", 35);
+    const int warmup = arg_int(argc, argv, "--warmup=", 5);
+    const int port = free_loopback_port();
+    ServerProcess server({"--server", "--port=" + std::to_string(port), "--bind=127.0.0.1"});
+    const auto t_start = SteadyClock::now();
+    auto now = [&] { return std::chrono::duration<double>(SteadyClock::now() - t_start).count(); };
+    while (!server.has_line("listening on") && now() < 10)
+        usleep(10000);
+    if (!server.has_line("listening on")) {
+        std::fprintf(stderr, "server did not start\n%s", server.all_output().c_str());
+        return 1;
+    }
+
+    WsIo io;
+    std::deque<LoadClient> clients;
+    auto pump = [&](double s) {
+        const double until = now() + s;
+        do {
+            io.poll();
+            const double t = now();
+            for (auto& c : clients)
+                c.drain(t);
+            io.wait(0.0005);
+        } while (now() < until);
+    };
+    const std::string url = "ws://127.0.0.1:" + std::to_string(port) + "/ws";
+
+    // Rooms one after another: the first player creates, eleven join by code.
+    for (int r = 0; r < rooms; ++r) {
+        LoadClient& host = clients.emplace_back(io);
+        host.ws.connect(url);
+        while (!host.open && !host.closed && now() < 60)
+            pump(0.001);
+        host.ws.send(
+            Protocol::make_join(Protocol::ACTION_CREATE, "", 0, "H" + std::to_string(r), r));
+        while (host.welcomes == 0 && !host.closed && now() < 60)
+            pump(0.001);
+        for (int i = 1; i < 12; ++i) {
+            LoadClient& c = clients.emplace_back(io);
+            c.ws.connect(url);
+        }
+        const std::size_t first = clients.size() - 11;
+        auto all_open = [&] {
+            for (std::size_t i = first; i < clients.size(); ++i)
+                if (!clients[i].open && !clients[i].closed) return false;
+            return true;
+        };
+        while (!all_open() && now() < 60)
+            pump(0.001);
+        for (std::size_t i = first; i < clients.size(); ++i)
+            clients[i].ws.send(Protocol::make_join(Protocol::ACTION_JOIN, host.code, 0,
+                                                   "C" + std::to_string(i), static_cast<int>(i)));
+    }
+
+    // Play: inputs at 30 Hz, staggered over the clients.
+    const double play_start = now();
+    double next_input = play_start;
+    int phase = 0;
+    bool measuring = false;
+    double measure_start = 0;
+    double cpu0 = 0;
+    std::size_t log_mark = 0;
+    const int pid = server.pid();
+    while (now() < play_start + warmup + seconds) {
+        if (!measuring && now() >= play_start + warmup) {
+            measuring = true;
+            measure_start = now();
+            cpu0 = cpu_seconds(pid);
+            log_mark = server.lines().size();
+            for (auto& c : clients) {
+                c.measuring = true;
+                c.last_snap = -1;
+            }
+        }
+        if (now() >= next_input) {
+            // A tenth of the clients every 3.3 ms: each sends 30 inputs a second.
+            for (std::size_t i = static_cast<std::size_t>(phase); i < clients.size(); i += 10)
+                if (clients[i].open && !clients[i].closed) clients[i].input();
+            phase = (phase + 1) % 10;
+            next_input += 1.0 / 300.0;
+        }
+        pump(0.0);
+    }
+    const double measured = now() - measure_start;
+    const double cpu = cpu_seconds(pid) - cpu0;
+
+    std::vector<double> all_gaps, bytes_per_s, client_p95;
+    int open = 0, joined = 0, over40 = 0;
+    for (auto& c : clients) {
+        if (c.open && !c.closed) ++open;
+        if (c.welcomes > 0) ++joined;
+        all_gaps.insert(all_gaps.end(), c.gaps_ms.begin(), c.gaps_ms.end());
+        bytes_per_s.push_back(static_cast<double>(c.bytes) / measured);
+        const double p = pct(c.gaps_ms, 0.95);
+        client_p95.push_back(p);
+        if (p > 40.0) ++over40;
+    }
+    std::printf("rooms %d, clients %zu (open %d, joined %d), measured %.1f s\n", rooms,
+                clients.size(), open, joined, measured);
+    std::printf("per-client bytes/s: mean %.0f  min %.0f  max %.0f\n",
+                bytes_per_s.empty() ? 0.0 : [&] {
+                    double s = 0;
+                    for (double b : bytes_per_s) s += b;
+                    return s / static_cast<double>(bytes_per_s.size());
+                }(),
+                bytes_per_s.empty() ? 0.0 : *std::min_element(bytes_per_s.begin(), bytes_per_s.end()),
+                bytes_per_s.empty() ? 0.0 : *std::max_element(bytes_per_s.begin(), bytes_per_s.end()));
+    std::printf("snapshot gap ms, all clients: p50 %.1f  p95 %.1f  p99 %.1f  max %.1f\n",
+                pct(all_gaps, 0.5), pct(all_gaps, 0.95), pct(all_gaps, 0.99), pct(all_gaps, 1.0));
+    std::printf("snapshot gap p95 per client: worst %.1f ms, clients above 40 ms: %d\n",
+                pct(client_p95, 1.0), over40);
+    std::printf("server cpu: %.1f %% of one core\n", 100.0 * cpu / measured);
+    const auto& lines = server.lines();
+    for (std::size_t i = log_mark; i < lines.size(); ++i) {
+        if (lines[i].find("[stats]") != std::string::npos)
+            std::printf("server: %s\n", lines[i].c_str());
+    }
+    int net_lines = 0;
+    double worst_tick_p95 = 0;
+    for (std::size_t i = log_mark; i < lines.size(); ++i) {
+        const auto p = lines[i].find("] net: tick p95 ");
+        if (p == std::string::npos) continue;
+        ++net_lines;
+        worst_tick_p95 = std::max(worst_tick_p95, std::atof(lines[i].c_str() + p + 16));
+    }
+    if (net_lines > 0)
+        std::printf("server rooms' net lines: %d, worst room tick p95 %.1f ms\n", net_lines,
+                    worst_tick_p95);
+    return 0;
+}

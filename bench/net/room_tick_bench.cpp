@@ -1,0 +1,127 @@
+// One tick of a full room on the room server: 12 connected players and the
+// bots that fill the room up to its target (36), inputs applied, the
+// simulation stepped, its events encoded, and on snapshot ticks a snapshot
+// (and the pending events) sent to each of the 12 players. The players sit
+// on the in-memory transport and drain their messages between measurements.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/protocol_client_messages.h"
+#include "net/protocol_memory_transport.h"
+#include "net/room_server.h"
+#include "net/sim_factory.h"
+
+namespace zibble::net {
+namespace {
+
+struct FullRoom {
+    Protocol::MemoryNetwork network;
+    ManualServerClock clock;
+    RoomServer server;
+    std::vector<std::shared_ptr<Protocol::MemoryTransport>> players;
+    Room* room = nullptr;
+    int64_t bytes = 0;
+
+    FullRoom() {
+        server.clock = &clock;
+        server.log_sink = [](const std::string&) {};
+        server.getenv = [](const char*) { return std::string(); };
+        server.make_transport = [this](const std::string&, int,
+                                       std::string&) -> std::shared_ptr<Protocol::PacketTransport> {
+            return network.listen();
+        };
+        server.start();
+        for (int i = 0; i < 12; ++i) {
+            auto link = network.connect(Protocol::MemoryLimits{64u << 20, 1u << 20});
+            link->packet_received.connect(
+                [this](int, Protocol::ByteSpan b) { bytes += static_cast<int64_t>(b.size()); });
+            players.push_back(link);
+        }
+        frame();
+        players[0]->send_packet(Protocol::SERVER_PEER,
+                                Protocol::make_join(Protocol::ACTION_CREATE, "", 0, "P0", 0),
+                                Protocol::CH_RELIABLE, true);
+        frame();
+        frame();
+        room = server._rooms.front().get();
+        for (int i = 1; i < 12; ++i)
+            players[static_cast<std::size_t>(i)]->send_packet(
+                Protocol::SERVER_PEER,
+                Protocol::make_join(Protocol::ACTION_JOIN, room->code, 0, "P" + std::to_string(i),
+                                    i),
+                Protocol::CH_RELIABLE, true);
+        // Ten seconds of play: everyone admitted and welcomed, bots spread out.
+        for (int i = 0; i < 600; ++i) {
+            steer(i);
+            frame();
+        }
+    }
+
+    void frame() {
+        clock.advance(GameConfig::TICK_DT);
+        server.frame();
+        drain();
+    }
+    void drain() {
+        for (auto& p : players)
+            p->poll();
+    }
+    // Every player's newest input, as its input messages would leave it.
+    void steer(int64_t t) {
+        for (PeerInfo* p : room ? room->peers : std::vector<PeerInfo*>{}) {
+            p->has_input = true;
+            p->in_seq = (p->in_seq + 1) & 0xFFFF;
+            p->angle = 0.01 * static_cast<double>((t * 7 + p->id * 13) % 628);
+            p->boost = (t + p->id) % 50 == 0;
+            p->last_recv = server.now();
+        }
+    }
+};
+
+void BM_FullRoomTick(benchmark::State& state) {
+    FullRoom r;
+    int64_t t = 0;
+    r.bytes = 0;
+    for (auto _ : state) {
+        r.steer(++t);
+        r.clock.advance(GameConfig::TICK_DT);
+        r.server._tick_room(*r.room);
+        if ((t & 7) == 0) {
+            state.PauseTiming();
+            r.drain();
+            state.ResumeTiming();
+        }
+    }
+    r.drain();
+    state.counters["players"] = static_cast<double>(r.room->peers.size());
+    state.counters["snakes"] = static_cast<double>(r.room->sim->snake_count());
+    state.counters["bytes_per_tick"] =
+        benchmark::Counter(static_cast<double>(r.bytes), benchmark::Counter::kAvgIterations);
+    state.SetLabel(SimFactory::has_real_sim() ? "real sim" : "stub sim");
+}
+BENCHMARK(BM_FullRoomTick)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// The simulation's share of the same tick: the step alone on the same world.
+void BM_FullRoomSimStepOnly(benchmark::State& state) {
+    FullRoom r;
+    int64_t t = 0;
+    std::vector<SimEvent> events;
+    for (auto _ : state) {
+        r.steer(++t);
+        for (PeerInfo* p : r.room->peers)
+            r.room->sim->set_input(p->snake_id, p->angle, p->boost);
+        r.room->sim->step();
+        r.room->sim->drain_events(events);
+        benchmark::DoNotOptimize(events.data());
+    }
+    state.counters["snakes"] = static_cast<double>(r.room->sim->snake_count());
+}
+BENCHMARK(BM_FullRoomSimStepOnly)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+}  // namespace
+}  // namespace zibble::net
+
+BENCHMARK_MAIN();
