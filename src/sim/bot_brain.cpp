@@ -262,21 +262,23 @@ void BotBrain::scan_heads(const GameSim& world, const SimSnake& snake, double re
         const Vec2 oh = o.head();
         const double rx = oh.x - me.hx, ry = oh.y - me.hy;
         const double d2 = rx * rx + ry * ry;
-        const double odx = std::cos(o.angle), ody = std::sin(o.angle);
         const double ospeed = estimated_speed(world, o);
         const bool shielded = o.has_power(PowerUp::SHIELD);
         const bool winner = o.mass >= me.mass * safe_ratio || shielded;
         double span = ospeed * lead;
         if (!winner) span *= 0.5;
-
         const double keep = reach_max + span + 120.0;
+        const double near = (own_speed + ospeed) * look + 2.0 * (me.radius + o.radius);
+        // Far snakes touch none of the tests below: skip their direction.
+        if (d2 > keep * keep && d2 > near * near && d2 >= flee_limit) continue;
+        const double odx = std::cos(o.angle), ody = std::sin(o.angle);
+
         if (d2 <= keep * keep)
             add_capsule(oh.x, oh.y, odx * span, ody * span, me.hit + o.radius * hitbox + me.safety,
                         o.id, std::sqrt(d2), span);
         if (!o.can_kill()) continue;
 
         if (winner) {
-            const double near = (own_speed + ospeed) * look + 2.0 * (me.radius + o.radius);
             if (d2 <= near * near) {
                 const double dvx = odx * ospeed - vx, dvy = ody * ospeed - vy;
                 const double dv2 = dvx * dvx + dvy * dvy;

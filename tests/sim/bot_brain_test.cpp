@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <set>
@@ -93,6 +94,24 @@ TEST(BotBrain, SpawnStartsWithAHuntCooldownOfTwoToSixSeconds) {
         EXPECT_GE(s.brain->hunt_cooldown_end, w->tick + 120);
         EXPECT_LE(s.brain->hunt_cooldown_end, w->tick + 360);
     }
+}
+
+TEST(BotBrain, ARespawnedBotComesBackAsANewBot) {
+    auto w = quiet_world();
+    for (int i = 0; i < 3; ++i)
+        w->add_snake(BotBrain::pick_name(*w, -1), 0, true);  // phases 0, 5, 10
+    SimSnake& bot = *w->snake_list()[0];
+    const std::string old = bot.name;
+    bot.shield_time = 0.0;
+    w->kill(bot, -1, DeathCause::BODY);
+    for (int i = 0; i < 200 && !bot.alive; ++i)
+        w->step();
+    ASSERT_TRUE(bot.alive);
+    EXPECT_NE(bot.name, old);
+    EXPECT_NE(std::find(NAMES.begin(), NAMES.end(), bot.name), NAMES.end()) << bot.name;
+    EXPECT_EQ(bot.brain->phase, 3);  // the fourth phase handed out
+    EXPECT_EQ(bot.brain->pending_at, -1);
+    EXPECT_GE(bot.brain->hunt_cooldown_end, w->tick + 120);
 }
 
 // ---------------------------------------------------------------- names
