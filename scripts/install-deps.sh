@@ -10,6 +10,8 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # tests: Ogg Vorbis sounds encoded at test time
   libvorbis-dev
+  # tests: the client on a virtual X display
+  xvfb x11-utils
   # simulation, protocol and room server
   nlohmann-json3-dev libboost-dev libssl-dev libcurl4-openssl-dev ca-certificates
   # client

@@ -202,7 +202,7 @@ void BM_LayerFrame(benchmark::State& state) {
                                                     Color::hex("#1b2a7a"));
                     break;
                 default:
-                    canvas.draw_arc({x + 25, y + 25}, 20, -2.0f, 2.0f, 24, 5, Color::white());
+                    canvas.draw_arc({x + 25, y + 25}, 20, -2.0f, 2.0f, 5, Color::white());
                     break;
             }
         }

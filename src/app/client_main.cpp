@@ -1,13 +1,19 @@
 // The game client: everything that needs a display, drawing or sound. Built
 // as a module that the executable loads only when it runs as the client.
+#include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/audio/audio_engine.h"
 #include "platform/engine/desktop_services.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/node.h"
+#include "platform/gfx/resources.h"
+#include "platform/res/resources.h"
 #include "platform/sys/app_info.h"
 
 namespace {
@@ -21,6 +27,20 @@ extern "C" __attribute__((visibility("default"))) int zibble_client_main(int arg
     // The module keeps its own copy of the platform layer: the arguments are
     // taken again here for everything in the client that reads them.
     zibble::set_user_args(argc, argv);
+
+    // The game's resources below the working directory, ready for a patch
+    // pack to be mounted over them before anything is loaded. Without the
+    // pack layer the plain files are read.
+    if (!zibble::res::start(".")) {
+        std::fputs("zibble: resource packs are unavailable in this run\n", stderr);
+    }
+    zibble::gfx::set_resource_reader(
+        [](std::string_view path) -> std::optional<std::vector<uint8_t>> {
+            auto bytes = zibble::res::read(path);
+            if (!bytes) return std::nullopt;
+            return std::vector<uint8_t>(bytes->begin(), bytes->end());
+        });
+
     zibble::Engine engine;
     std::string error;
     if (!engine.start(zibble::EngineOptions{}, &error)) {
@@ -45,5 +65,6 @@ extern "C" __attribute__((visibility("default"))) int zibble_client_main(int arg
     const int code = engine.run();
     tree.process_frame.disconnect_all();
     zibble::set_app_audio(nullptr);
+    zibble::res::stop();
     return code;
 }

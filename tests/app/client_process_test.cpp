@@ -1,15 +1,20 @@
 // The real executable: the client path opens a window and runs frames; the
 // room-server path loads no display, graphics or sound library.
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,8 +33,14 @@ Child spawn(const std::vector<std::string>& args, const std::vector<std::string>
         dup2(fds[1], 1);
         close(fds[0]);
         close(fds[1]);
-        for (const auto& kv : env_set)
-            putenv(const_cast<char*>(kv.c_str()));
+        // "NAME=value" sets, "-NAME" removes.
+        for (const auto& kv : env_set) {
+            if (!kv.empty() && kv[0] == '-') {
+                unsetenv(kv.c_str() + 1);
+            } else {
+                putenv(const_cast<char*>(kv.c_str()));
+            }
+        }
         std::vector<char*> argv;
         for (const auto& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
@@ -94,9 +105,110 @@ TEST(ClientProcess, TheExecutableItselfNeedsNoClientLibrary) {
     EXPECT_EQ(wait_exit(c.pid, 5000), 0);
     close(c.out);
     EXPECT_NE(out.find("libc.so"), std::string::npos) << out;
-    for (const char* lib : {"libSDL2", "libGLES", "libEGL", "libopenal", "zibble_client"}) {
+    for (const char* lib :
+         {"libSDL2", "libGLES", "libEGL", "libopenal", "libphysfs", "zibble_client"}) {
         EXPECT_EQ(out.find(lib), std::string::npos) << lib << " in\n" << out;
     }
+}
+
+// A loopback port that was free a moment ago.
+int free_port() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    int port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0) {
+        port = ntohs(a.sin_port);
+    }
+    close(fd);
+    return port;
+}
+
+TEST(ClientProcess, WithoutADisplayTheRoomServerRunsWithNoClientLibraryLoaded) {
+    const int port = free_port();
+    ASSERT_GT(port, 0);
+    Child c = spawn({ZIBBLE_BINARY, "--port=" + std::to_string(port), "--bind=127.0.0.1"},
+                    {"-DISPLAY", "-WAYLAND_DISPLAY"});
+    ASSERT_GT(c.pid, 0);
+    std::string out;
+    EXPECT_TRUE(read_until(c.out, "listening on 127.0.0.1:" + std::to_string(port), out, 20000))
+        << out;
+    std::ifstream maps("/proc/" + std::to_string(c.pid) + "/maps");
+    std::stringstream mapped;
+    mapped << maps.rdbuf();
+    kill(c.pid, SIGKILL);
+    wait_exit(c.pid, 5000);
+    close(c.out);
+    ASSERT_NE(mapped.str().find("libc.so"), std::string::npos) << mapped.str();
+    for (const char* lib :
+         {"libSDL2", "libGLES", "libEGL", "libopenal", "libphysfs", "zibble_client"}) {
+        EXPECT_EQ(mapped.str().find(lib), std::string::npos) << lib;
+    }
+}
+
+// Starts a virtual X display and answers its number, or -1 without Xvfb.
+struct VirtualDisplay {
+    pid_t pid = -1;
+    int number = -1;
+
+    VirtualDisplay() {
+        if (access("/usr/bin/Xvfb", X_OK) != 0) return;
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 2);
+            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24",
+                  "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string got;
+        if (read_until(fds[0], "\n", got, 10000)) number = std::atoi(got.c_str());
+        close(fds[0]);
+    }
+    ~VirtualDisplay() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            wait_exit(pid, 5000);
+        }
+    }
+};
+
+// Lists the top-level windows of the display by name.
+std::string window_names(int display) {
+    const std::string cmd =
+        "DISPLAY=:" + std::to_string(display) + " xwininfo -root -children 2>/dev/null";
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[512];
+        std::size_t n = 0;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+TEST(ClientProcess, OnARealDisplayTheClientShowsItsWindow) {
+    VirtualDisplay x;
+    if (x.number < 0) GTEST_SKIP() << "no Xvfb on this machine";
+    Child c = spawn({ZIBBLE_BINARY, "--client"}, {"DISPLAY=:" + std::to_string(x.number),
+                                                  "-WAYLAND_DISPLAY", "-SDL_VIDEODRIVER"});
+    ASSERT_GT(c.pid, 0);
+    std::string out;
+    ASSERT_TRUE(read_until(c.out, "zibble: client running", out, 20000)) << out;
+    EXPECT_NE(out.find("video x11"), std::string::npos) << out;
+    EXPECT_NE(window_names(x.number).find("\"Zibble Room\""), std::string::npos);
+    kill(c.pid, SIGTERM);
+    EXPECT_EQ(wait_exit(c.pid, 10000), 0);
+    close(c.out);
 }
 
 }  // namespace

@@ -14,22 +14,20 @@ void StyleBoxFlat::draw(Canvas& canvas, const Rect2& rect) const {
                           std::max(corner_radius.top_right - border_width, 0.0f),
                           std::max(corner_radius.bottom_right - border_width, 0.0f),
                           std::max(corner_radius.bottom_left - border_width, 0.0f));
-            if (in.has_area())
-                canvas.draw_rounded_rect(in, k, bg_color, corner_detail, anti_aliased);
+            if (in.has_area()) canvas.draw_rounded_rect(in, k, bg_color, anti_aliased);
         } else {
-            canvas.draw_rounded_rect(rect, corner_radius, bg_color, corner_detail, anti_aliased);
+            canvas.draw_rounded_rect(rect, corner_radius, bg_color, anti_aliased);
         }
     }
     if (has_border)
         canvas.draw_rounded_rect_border(rect, corner_radius, border_width, border_color,
-                                        corner_detail, anti_aliased);
+                                        anti_aliased);
 }
 
 std::shared_ptr<StyleBoxFlat> StyleBoxFlat::duplicate() const {
     auto b = std::make_shared<StyleBoxFlat>();
     b->bg_color = bg_color;
     b->corner_radius = corner_radius;
-    b->corner_detail = corner_detail;
     b->border_width = border_width;
     b->border_color = border_color;
     b->anti_aliased = anti_aliased;

@@ -48,7 +48,6 @@ class StyleBoxFlat : public StyleBox {
   public:
     Color bg_color{0.6f, 0.6f, 0.6f, 1.0f};
     CornerRadii corner_radius;
-    int corner_detail = 10;  // segments per corner
     float border_width = 0.0f;
     Color border_color{0.8f, 0.8f, 0.8f, 1.0f};
     bool anti_aliased = true;

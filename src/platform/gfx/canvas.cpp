@@ -17,35 +17,60 @@ layout(location = 0) in vec2 a_pos;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
 layout(location = 3) in vec4 a_color2;
-layout(location = 4) in vec2 a_param;
+layout(location = 4) in vec2 a_mode_param;
+layout(location = 5) in vec2 a_aa_flags;
+layout(location = 6) in vec2 a_size;
+layout(location = 7) in vec4 a_shape;
 uniform vec2 u_target;
 out vec2 v_uv;
 out vec4 v_color;
 out vec4 v_color2;
-out vec2 v_param;
+flat out vec2 v_mode_param;
+flat out vec2 v_aa_flags;
+flat out vec2 v_size;
+flat out vec4 v_shape;
 void main() {
     v_uv = a_uv;
     v_color = a_color;
     v_color2 = a_color2;
-    v_param = a_param;
+    v_mode_param = a_mode_param;
+    v_aa_flags = a_aa_flags;
+    v_size = a_size;
+    v_shape = a_shape;
     gl_Position = vec4(a_pos.x / u_target.x * 2.0 - 1.0, 1.0 - a_pos.y / u_target.y * 2.0, 0.0, 1.0);
 }
 )";
 
 // Every mode writes premultiplied colour.
 //  0: straight texture times colour, 1: premultiplied texture times colour,
-//  2: colour alone, 3: distance-field glyph with fill (colour) and outline (colour2).
+//  2: colour alone, 3: distance-field glyph with fill (colour) and outline
+//  (colour2), 4: rounded box, filled or bordered, 5: disc with a radial
+//  gradient, 6: stroked arc or ring. Shapes (4 to 6) get the point in their
+//  own frame in v_uv and fade over v_aa_flags.x of its units across the edge.
 constexpr const char* kFragment = R"(#version 300 es
 precision highp float;
 uniform sampler2D u_tex;
 in vec2 v_uv;
 in vec4 v_color;
 in vec4 v_color2;
-in vec2 v_param;
+flat in vec2 v_mode_param;
+flat in vec2 v_aa_flags;
+flat in vec2 v_size;
+flat in vec4 v_shape;
 out vec4 o_color;
+float cover(float d, float aa) {
+    return clamp(0.5 - d / aa, 0.0, 1.0);
+}
+// Signed distance to a box of half extent b with corner radii r (top left,
+// top right, bottom right, bottom left; y grows downward).
+float box_sd(vec2 p, vec2 b, vec4 r) {
+    float k = p.x < 0.0 ? (p.y < 0.0 ? r.x : r.w) : (p.y < 0.0 ? r.y : r.z);
+    vec2 q = abs(p) - b + k;
+    return min(max(q.x, q.y), 0.0) + length(max(q, 0.0)) - k;
+}
 void main() {
     vec4 tint = vec4(v_color.rgb * v_color.a, v_color.a);
-    float mode = v_param.x;
+    float mode = v_mode_param.x;
     if (mode < 0.5) {
         vec4 t = texture(u_tex, v_uv);
         o_color = vec4(t.rgb * t.a, t.a) * tint;
@@ -53,15 +78,37 @@ void main() {
         o_color = texture(u_tex, v_uv) * tint;
     } else if (mode < 2.5) {
         o_color = tint;
-    } else {
+    } else if (mode < 3.5) {
         float d = texture(u_tex, v_uv).r;
         float w = max(fwidth(d) * 0.6, 0.002);
         const float edge = 128.0 / 255.0;
         float fill = smoothstep(edge - w, edge + w, d);
-        float outer = smoothstep(v_param.y - w, v_param.y + w, d);
+        float outer = smoothstep(v_mode_param.y - w, v_mode_param.y + w, d);
         vec4 f = tint * fill;
         vec4 o = vec4(v_color2.rgb * v_color2.a, v_color2.a) * max(outer, fill);
         o_color = f + o * (1.0 - f.a);
+    } else if (mode < 4.5) {
+        float aa = v_aa_flags.x;
+        float a = cover(box_sd(v_uv, v_size, v_shape), aa);
+        float w = v_mode_param.y;
+        vec2 inner = v_size - w;
+        if (w > 0.0 && inner.x > 0.0 && inner.y > 0.0)
+            a *= 1.0 - cover(box_sd(v_uv, inner, max(v_shape - w, 0.0)), aa);
+        o_color = tint * a;
+    } else if (mode < 5.5) {
+        float len = length(v_uv);
+        float a = cover(len - v_size.x, v_aa_flags.x);
+        vec4 c = mix(v_color, v_color2, clamp(len / max(v_size.x, 1e-6), 0.0, 1.0));
+        o_color = vec4(c.rgb * c.a, c.a) * a;
+    } else {
+        float aa = v_aa_flags.x;
+        float a = cover(abs(length(v_uv) - v_size.x) - v_size.y, aa);
+        if (v_aa_flags.y < 1.5) {
+            float sa = dot(v_uv, v_shape.xy), sb = dot(v_uv, v_shape.zw);
+            float s = v_aa_flags.y < 0.5 ? min(sa, sb) : max(sa, sb);
+            a *= clamp(0.5 + s / aa, 0.0, 1.0);
+        }
+        o_color = tint * a;
     }
 }
 )";
@@ -116,6 +163,12 @@ Canvas::Canvas() {
     glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(20));
     glEnableVertexAttribArray(4);
     glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(24));
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(32));
+    glEnableVertexAttribArray(6);
+    glVertexAttribPointer(6, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(40));
+    glEnableVertexAttribArray(7);
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(48));
     glBindVertexArray(0);
     white_ = Texture::white();
 }
@@ -132,6 +185,7 @@ void Canvas::begin(Vec2 target_size) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
+    clips_.clear();
     verts_.clear();
     indices_.clear();
     batch_tex_ = 0;
@@ -139,6 +193,58 @@ void Canvas::begin(Vec2 target_size) {
     modulate_ = Color::white();
     additive_ = false;
     stats_ = {};
+}
+
+void Canvas::end() {
+    flush();
+    if (!clips_.empty()) {
+        clips_.clear();
+        apply_clip();
+    }
+}
+
+Rect2 Canvas::clip_rect() const {
+    return clips_.empty() ? Rect2({0, 0}, target_) : clips_.back();
+}
+
+void Canvas::push_clip(const Rect2& r) {
+    flush();
+    const Vec2 c[4] = {full_.xform(r.pos), full_.xform({r.right(), r.top()}), full_.xform(r.end()),
+                       full_.xform({r.left(), r.bottom()})};
+    float x0 = std::min({c[0].x, c[1].x, c[2].x, c[3].x});
+    float x1 = std::max({c[0].x, c[1].x, c[2].x, c[3].x});
+    float y0 = std::min({c[0].y, c[1].y, c[2].y, c[3].y});
+    float y1 = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
+    const Rect2 outer = clip_rect();
+    x0 = std::max(x0, outer.left());
+    y0 = std::max(y0, outer.top());
+    x1 = std::min(x1, outer.right());
+    y1 = std::min(y1, outer.bottom());
+    clips_.push_back(Rect2(x0, y0, std::max(x1 - x0, 0.0f), std::max(y1 - y0, 0.0f)));
+    apply_clip();
+}
+
+void Canvas::pop_clip() {
+    if (clips_.empty()) return;
+    flush();
+    clips_.pop_back();
+    apply_clip();
+}
+
+void Canvas::apply_clip() {
+    if (clips_.empty()) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    // Pixels whose centres lie inside the rectangle; GL counts rows from the bottom.
+    const Rect2& r = clips_.back();
+    const long x0 = std::lround(r.left()), x1 = std::lround(r.right());
+    const long y0 = std::lround(r.top()), y1 = std::lround(r.bottom());
+    const long th = std::lround(target_.y);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<GLint>(x0), static_cast<GLint>(th - y1),
+              static_cast<GLsizei>(std::max(x1 - x0, 0L)),
+              static_cast<GLsizei>(std::max(y1 - y0, 0L)));
 }
 
 void Canvas::set_view(const Transform2D& view) {
@@ -165,7 +271,16 @@ uint32_t Canvas::pack(const Color& c) const {
 
 uint32_t Canvas::vtx(Vec2 local, uint32_t color, float mode, Vec2 uv, uint32_t c2, float param) {
     Vec2 p = full_.xform(local);
-    verts_.push_back(Vertex{p.x, p.y, uv.x, uv.y, color, c2, mode, param});
+    Vertex v{};
+    v.x = p.x;
+    v.y = p.y;
+    v.u = uv.x;
+    v.v = uv.y;
+    v.color = color;
+    v.color2 = c2;
+    v.mode = mode;
+    v.param = param;
+    verts_.push_back(v);
     return static_cast<uint32_t>(verts_.size() - 1);
 }
 
@@ -285,8 +400,7 @@ void Canvas::fill_path_single(std::span<const Vec2> path, const Color& c, bool c
 void Canvas::draw_rect(const Rect2& r, const Color& c, bool aa) {
     if (!r.has_area()) return;
     if (aa) {
-        Vec2 pts[4] = {r.pos, {r.right(), r.top()}, r.end(), {r.left(), r.bottom()}};
-        fill_path_single(pts, c, true, true);
+        draw_box(r, CornerRadii(0), 0.0f, c, true);
         return;
     }
     draw_rect_gradient(r, c, c, c, c);
@@ -304,7 +418,8 @@ void Canvas::draw_rect_gradient(const Rect2& r, const Color& tl, const Color& tr
 }
 
 void Canvas::draw_rect_outline(const Rect2& r, float width, const Color& c, bool aa) {
-    draw_rounded_rect_border(r, CornerRadii(0), width, c, 0, aa);
+    if (width <= 0.0f) return;
+    draw_box(r, CornerRadii(0), width, c, aa);
 }
 
 namespace {
@@ -326,159 +441,113 @@ CornerRadii fit_radii(const Rect2& r, CornerRadii k) {
     return {k.top_left * scale, k.top_right * scale, k.bottom_right * scale, k.bottom_left * scale};
 }
 
-// Points and outward normals of a rounded rectangle, clockwise from the top
-// left corner's start; every corner has segments + 1 points (coinciding on a
-// sharp corner, where the normals fan out and round the fringe).
-void rounded_points(const Rect2& r, const CornerRadii& k, int segments, std::vector<Vec2>& pts,
-                    std::vector<Vec2>& normals) {
-    pts.clear();
-    normals.clear();
-    const float rad[4] = {k.top_left, k.top_right, k.bottom_right, k.bottom_left};
-    const Vec2 centers[4] = {{r.left() + rad[0], r.top() + rad[0]},
-                             {r.right() - rad[1], r.top() + rad[1]},
-                             {r.right() - rad[2], r.bottom() - rad[2]},
-                             {r.left() + rad[3], r.bottom() - rad[3]}};
-    const int seg = std::max(segments, 1);
-    for (int c = 0; c < 4; ++c) {
-        float a0 = kPi + c * (kPi * 0.5f);
-        for (int s = 0; s <= seg; ++s) {
-            float a = a0 + (kPi * 0.5f) * static_cast<float>(s) / seg;
-            Vec2 n = Vec2::from_angle(a);
-            pts.push_back(centers[c] + n * rad[c]);
-            normals.push_back(n);
-        }
-    }
-}
-
 }  // namespace
 
-void Canvas::draw_rounded_rect(const Rect2& r, const CornerRadii& radii, const Color& c,
-                               int segments, bool aa) {
-    if (!r.has_area()) return;
-    std::vector<Vec2> pts, normals;
-    rounded_points(r, fit_radii(r, radii), segments, pts, normals);
+Canvas::Vertex Canvas::shape_proto(Mode mode, uint32_t color, float aa) const {
+    Vertex v{};
+    v.color = color;
+    v.color2 = color;
+    v.mode = static_cast<float>(mode);
+    v.aa = aa;
+    return v;
+}
+
+float Canvas::shape_aa(bool aa) const {
+    const float f = fringe();
+    // Without anti-aliasing the fade is far below a pixel: a hard edge.
+    return aa && f > 0.0f ? f : std::max(f * 1e-3f, 1e-6f);
+}
+
+void Canvas::shape_quad(Vec2 center, Vec2 axis_u, Vec2 axis_v, Vec2 half, float pad,
+                        const Vertex& proto) {
     use_texture(0);
-    const uint32_t col = pack(c);
-    const float f = aa ? fringe() : 0.0f;
-    const uint32_t n = static_cast<uint32_t>(pts.size());
-    const uint32_t center = vtx(r.center(), col);
+    const float hx = half.x + pad, hy = half.y + pad;
+    const Vec2 du = axis_u * hx, dv = axis_v * hy;
     const uint32_t base = static_cast<uint32_t>(verts_.size());
-    for (uint32_t i = 0; i < n; ++i)
-        vtx(pts[i] - normals[i] * (f * 0.5f), col);
-    for (uint32_t i = 0; i < n; ++i)
-        indices_.insert(indices_.end(), {center, base + i, base + (i + 1) % n});
-    if (f <= 0.0f) return;
-    const uint32_t outer = static_cast<uint32_t>(verts_.size());
-    const uint32_t clear = transparent_of(col);
-    for (uint32_t i = 0; i < n; ++i)
-        vtx(pts[i] + normals[i] * (f * 0.5f), clear);
-    for (uint32_t i = 0; i < n; ++i) {
-        uint32_t j = (i + 1) % n;
-        indices_.insert(indices_.end(),
-                        {base + i, outer + i, base + j, base + j, outer + i, outer + j});
+    const Vec2 corners[4] = {center - du - dv, center + du - dv, center + du + dv,
+                             center - du + dv};
+    const Vec2 uvs[4] = {{-hx, -hy}, {hx, -hy}, {hx, hy}, {-hx, hy}};
+    for (int i = 0; i < 4; ++i) {
+        Vertex v = proto;
+        Vec2 p = full_.xform(corners[i]);
+        v.x = p.x;
+        v.y = p.y;
+        v.u = uvs[i].x;
+        v.v = uvs[i].y;
+        verts_.push_back(v);
     }
+    indices_.insert(indices_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+}
+
+void Canvas::draw_box(const Rect2& r, const CornerRadii& radii, float border, const Color& c,
+                      bool aa) {
+    if (!r.has_area()) return;
+    const CornerRadii k = fit_radii(r, radii);
+    const float fade = shape_aa(aa);
+    Vertex v = shape_proto(kBox, pack(c), fade);
+    v.param = border > 0.0f ? border : 0.0f;
+    v.size_x = r.size.x * 0.5f;
+    v.size_y = r.size.y * 0.5f;
+    v.shape[0] = k.top_left;
+    v.shape[1] = k.top_right;
+    v.shape[2] = k.bottom_right;
+    v.shape[3] = k.bottom_left;
+    shape_quad(r.center(), {1, 0}, {0, 1}, {v.size_x, v.size_y}, fade, v);
+}
+
+void Canvas::draw_rounded_rect(const Rect2& r, const CornerRadii& radii, const Color& c, bool aa) {
+    draw_box(r, radii, 0.0f, c, aa);
 }
 
 void Canvas::draw_rounded_rect_border(const Rect2& r, const CornerRadii& radii, float width,
-                                      const Color& c, int segments, bool aa) {
-    if (!r.has_area() || width <= 0.0f) return;
-    Rect2 in = r.shrunk(width, width, width, width);
-    if (!in.has_area()) {
-        draw_rounded_rect(r, radii, c, segments, aa);
-        return;
-    }
-    CornerRadii ko = fit_radii(r, radii);
-    CornerRadii ki(std::max(ko.top_left - width, 0.0f), std::max(ko.top_right - width, 0.0f),
-                   std::max(ko.bottom_right - width, 0.0f), std::max(ko.bottom_left - width, 0.0f));
-    std::vector<Vec2> po, no, pi, ni;
-    rounded_points(r, ko, segments, po, no);
-    rounded_points(in, fit_radii(in, ki), segments, pi, ni);
-    use_texture(0);
-    const uint32_t col = pack(c);
-    const uint32_t clear = transparent_of(col);
-    float f = aa ? fringe() : 0.0f;
-    float half = f * 0.5f;
-    uint32_t core = col;
-    if (f > 0.0f && width < f) {  // thinner than the fringe: fade instead of shrinking to nothing
-        core = scale_alpha(col, width / f);
-        half = width * 0.5f;
-    }
-    const uint32_t n = static_cast<uint32_t>(po.size());
-    // Rings from the outside in: outer fringe, outer edge, inner edge, inner fringe.
-    const uint32_t r0 = static_cast<uint32_t>(verts_.size());
-    for (uint32_t i = 0; i < n; ++i)
-        vtx(po[i] + no[i] * half, f > 0 ? clear : core);
-    const uint32_t r1 = static_cast<uint32_t>(verts_.size());
-    for (uint32_t i = 0; i < n; ++i)
-        vtx(po[i] - no[i] * half, core);
-    const uint32_t r2 = static_cast<uint32_t>(verts_.size());
-    for (uint32_t i = 0; i < n; ++i)
-        vtx(pi[i] + ni[i] * half, core);
-    const uint32_t r3 = static_cast<uint32_t>(verts_.size());
-    for (uint32_t i = 0; i < n; ++i)
-        vtx(pi[i] - ni[i] * half, f > 0 ? clear : core);
-    auto band = [&](uint32_t a, uint32_t b) {
-        for (uint32_t i = 0; i < n; ++i) {
-            uint32_t j = (i + 1) % n;
-            indices_.insert(indices_.end(), {a + i, b + i, a + j, a + j, b + i, b + j});
-        }
-    };
-    band(r1, r2);
-    if (f > 0.0f) {
-        band(r0, r1);
-        band(r2, r3);
-    }
+                                      const Color& c, bool aa) {
+    if (width <= 0.0f) return;
+    draw_box(r, radii, width, c, aa);
 }
 
-int Canvas::circle_segments(float radius) const {
-    float px = radius * full_.scale_factor();
-    return std::clamp(static_cast<int>(std::ceil(px * 0.9f)), 12, 128);
-}
-
-void Canvas::draw_circle(Vec2 center, float radius, const Color& c, int segments, bool aa) {
+void Canvas::draw_circle(Vec2 center, float radius, const Color& c, bool aa) {
     if (radius <= 0.0f) return;
-    int seg = segments > 2 ? segments : circle_segments(radius);
-    use_texture(0);
-    const uint32_t col = pack(c);
-    const float f = aa ? fringe() : 0.0f;
-    float rin = radius - f * 0.5f;
-    uint32_t core = col;
-    if (rin < 0.0f) {
-        core = scale_alpha(col, radius / (f * 0.5f));
-        rin = 0.0f;
-    }
-    const uint32_t mid = vtx(center, core);
-    const uint32_t base = static_cast<uint32_t>(verts_.size());
-    for (int i = 0; i < seg; ++i)
-        vtx(center + Vec2::from_angle(kTau * i / seg) * rin, core);
-    const uint32_t n = static_cast<uint32_t>(seg);
-    for (uint32_t i = 0; i < n; ++i)
-        indices_.insert(indices_.end(), {mid, base + i, base + (i + 1) % n});
-    if (f <= 0.0f) return;
-    const uint32_t outer = static_cast<uint32_t>(verts_.size());
-    const uint32_t clear = transparent_of(col);
-    for (int i = 0; i < seg; ++i)
-        vtx(center + Vec2::from_angle(kTau * i / seg) * (radius + f * 0.5f), clear);
-    for (uint32_t i = 0; i < n; ++i) {
-        uint32_t j = (i + 1) % n;
-        indices_.insert(indices_.end(),
-                        {base + i, outer + i, base + j, base + j, outer + i, outer + j});
-    }
+    const float fade = shape_aa(aa);
+    Vertex v = shape_proto(kRadial, pack(c), fade);
+    v.size_x = v.size_y = radius;
+    shape_quad(center, {1, 0}, {0, 1}, {radius, radius}, fade, v);
 }
 
-void Canvas::draw_circle_gradient(Vec2 center, float radius, const Color& inner, const Color& outer,
-                                  int segments) {
+void Canvas::draw_circle_gradient(Vec2 center, float radius, const Color& inner,
+                                  const Color& outer) {
     if (radius <= 0.0f) return;
-    int seg = segments > 2 ? segments : circle_segments(radius);
-    use_texture(0);
-    const uint32_t mid = vtx(center, pack(inner));
-    const uint32_t base = static_cast<uint32_t>(verts_.size());
-    const uint32_t oc = pack(outer);
-    for (int i = 0; i < seg; ++i)
-        vtx(center + Vec2::from_angle(kTau * i / seg) * radius, oc);
-    const uint32_t n = static_cast<uint32_t>(seg);
-    for (uint32_t i = 0; i < n; ++i)
-        indices_.insert(indices_.end(), {mid, base + i, base + (i + 1) % n});
+    const float fade = shape_aa(true);
+    Vertex v = shape_proto(kRadial, pack(inner), fade);
+    v.color2 = pack(outer);
+    v.size_x = v.size_y = radius;
+    shape_quad(center, {1, 0}, {0, 1}, {radius, radius}, fade, v);
+}
+
+void Canvas::draw_arc(Vec2 center, float radius, float a0, float a1, float width, const Color& c,
+                      bool aa) {
+    if (width <= 0.0f || radius <= 0.0f || a0 == a1) return;
+    const float fade = shape_aa(aa);
+    Vertex v = shape_proto(kArc, pack(c), fade);
+    v.size_x = radius;
+    v.size_y = width * 0.5f;
+    const float span = std::fabs(a1 - a0);
+    // The shape's frame turns the arc's middle onto +u; its ends lie at +-h.
+    const float mid = (a0 + a1) * 0.5f;
+    const Vec2 u = Vec2::from_angle(mid), w = u.perp();
+    if (span >= kTau - 1e-5f) {
+        v.flags = 2.0f;
+    } else {
+        const float h = span * 0.5f;
+        const float sh = std::sin(h), ch = std::cos(h);
+        // Inward normals of the two end lines (radial lines at +h and -h).
+        v.shape[0] = sh;
+        v.shape[1] = -ch;
+        v.shape[2] = sh;
+        v.shape[3] = ch;
+        v.flags = h > kPi * 0.5f ? 1.0f : 0.0f;
+    }
+    const float ext = radius + width * 0.5f;
+    shape_quad(center, u, w, {ext, ext}, fade, v);
 }
 
 void Canvas::draw_polygon(std::span<const Vec2> points, const Color& c, bool aa) {
@@ -536,7 +605,7 @@ void Canvas::stroke(std::span<const Vec2> in, bool closed, float width, const Co
         while (pts.size() > 2 && (pts.front() - pts.back()).length_squared() <= 1e-10f)
             pts.pop_back();
     if (pts.size() < 2) {
-        if (!pts.empty() && round_caps) draw_circle(pts[0], width * 0.5f, c, 0, aa);
+        if (!pts.empty() && round_caps) draw_circle(pts[0], width * 0.5f, c, aa);
         return;
     }
     use_texture(0);
@@ -611,29 +680,31 @@ void Canvas::stroke(std::span<const Vec2> in, bool closed, float width, const Co
         joints.push_back(pts.back());
     }
     for (Vec2 j : joints)
-        draw_circle(j, width * 0.5f, c, 0, aa);
+        draw_circle(j, width * 0.5f, c, aa);
 }
 
 void Canvas::draw_line(Vec2 a, Vec2 b, const Color& c, float width, bool round_caps, bool aa) {
-    Vec2 pts[2] = {a, b};
-    stroke(pts, false, width, c, false, round_caps, aa);
+    if (width <= 0.0f) return;
+    const Vec2 d = b - a;
+    const float len = d.length();
+    const float hw = width * 0.5f;
+    if (len < 1e-6f) {
+        if (round_caps) draw_circle(a, hw, c, aa);
+        return;
+    }
+    const float fade = shape_aa(aa);
+    Vertex v = shape_proto(kBox, pack(c), fade);
+    const float cap = round_caps ? hw : 0.0f;
+    v.size_x = len * 0.5f + cap;
+    v.size_y = hw;
+    v.shape[0] = v.shape[1] = v.shape[2] = v.shape[3] = cap;
+    const Vec2 u = d * (1.0f / len);
+    shape_quad((a + b) * 0.5f, u, u.perp(), {v.size_x, v.size_y}, fade, v);
 }
 
 void Canvas::draw_polyline(std::span<const Vec2> points, const Color& c, float width, bool closed,
                            bool round_caps, bool aa) {
     stroke(points, closed, width, c, true, round_caps, aa);
-}
-
-void Canvas::draw_arc(Vec2 center, float radius, float a0, float a1, int segments, float width,
-                      const Color& c, bool aa) {
-    int seg = std::max(segments, 1);
-    std::vector<Vec2> pts(static_cast<size_t>(seg) + 1);
-    for (int i = 0; i <= seg; ++i)
-        pts[static_cast<size_t>(i)] =
-            center + Vec2::from_angle(a0 + (a1 - a0) * static_cast<float>(i) / seg) * radius;
-    bool full = std::fabs(a1 - a0) >= kTau - 1e-4f;
-    if (full) pts.pop_back();
-    stroke(pts, full, width, c, false, false, aa);
 }
 
 // ---- textures and text ----------------------------------------------------------

@@ -33,10 +33,15 @@ struct CornerRadii {
 // Coordinates: a drawing's local points go through `model` (local to model
 // space: world units under a camera, pixels on a screen layer) and `view`
 // (model space to target pixels, the camera or the layer). Shapes, sprites and
-// text are gathered into one vertex batch, drawn when the texture or the
-// additive switch changes, when a material draw comes in between, or at
-// `flush`/`end`. Anti-aliased edges are a fringe about one target pixel wide
-// that fades to transparent across the shape's edge.
+// text are gathered into one vertex batch, drawn when the texture, the
+// additive switch or the clip rectangle changes, when a material draw comes in
+// between, or at `flush`/`end`.
+//
+// Rectangles, rounded rectangles, borders, circles, arcs and lines are each
+// one quad whose fragment stage computes the shape's signed distance, so
+// their edges are exact curves at any size. Anti-aliased edges fade to
+// transparent over about one target pixel across the edge (`set_aa_width`);
+// polygons and polylines get the same fade from a thin fringe of geometry.
 class Canvas {
   public:
     Canvas();
@@ -46,7 +51,7 @@ class Canvas {
 
     // Starts drawing into the bound framebuffer of `target_size` pixels.
     void begin(Vec2 target_size);
-    void end() { flush(); }
+    void end();
     void flush();
     Vec2 target_size() const { return target_; }
 
@@ -60,8 +65,17 @@ class Canvas {
     // Additive blending for the shapes, sprites and text that follow.
     void set_additive(bool on) { additive_ = on; }
     bool additive() const { return additive_; }
-    // Width of the anti-aliasing fringe in target pixels (1 by default).
+    // Width of the anti-aliasing fade in target pixels (1 by default).
     void set_aa_width(float px) { aa_px_ = px; }
+
+    // Clipping: drawing after push_clip shows only inside `r` (in the current
+    // local coordinates; a turned rectangle clips to its bounding box in the
+    // target) and inside every clip pushed before it, until the matching
+    // pop_clip. `end` drops clips left pushed.
+    void push_clip(const Rect2& r);
+    void pop_clip();
+    // The current clip in target pixels (the whole target when none).
+    Rect2 clip_rect() const;
 
     // --- shapes -------------------------------------------------------------
     void draw_rect(const Rect2& r, const Color& c, bool aa = false);
@@ -70,19 +84,19 @@ class Canvas {
                             const Color& bl);
     // A frame of `width` inside the rectangle.
     void draw_rect_outline(const Rect2& r, float width, const Color& c, bool aa = false);
-    // `segments` per rounded corner.
+    // Radii too large for the rectangle shrink together so corners never overlap.
     void draw_rounded_rect(const Rect2& r, const CornerRadii& radii, const Color& c,
-                           int segments = 10, bool aa = true);
+                           bool aa = true);
     // A border of `width` inside the rectangle; inner corners keep radius - width.
     void draw_rounded_rect_border(const Rect2& r, const CornerRadii& radii, float width,
-                                  const Color& c, int segments = 10, bool aa = true);
-    // Segments 0 picks a count from the radius on the target.
-    void draw_circle(Vec2 center, float radius, const Color& c, int segments = 0, bool aa = true);
-    void draw_circle_gradient(Vec2 center, float radius, const Color& inner, const Color& outer,
-                              int segments = 0);
-    // An arc stroked with `width`, from angle a0 to a1 (radians, clockwise on screen).
-    void draw_arc(Vec2 center, float radius, float a0, float a1, int segments, float width,
-                  const Color& c, bool aa = true);
+                                  const Color& c, bool aa = true);
+    void draw_circle(Vec2 center, float radius, const Color& c, bool aa = true);
+    // A disc whose colour runs from `inner` at the centre to `outer` at the rim.
+    void draw_circle_gradient(Vec2 center, float radius, const Color& inner, const Color& outer);
+    // An arc stroked with `width` and square (radial) ends, from angle a0 to
+    // a1 (radians, clockwise on screen); a span of a full turn or more is a ring.
+    void draw_arc(Vec2 center, float radius, float a0, float a1, float width, const Color& c,
+                  bool aa = true);
     void draw_line(Vec2 a, Vec2 b, const Color& c, float width = 1.0f, bool round_caps = false,
                    bool aa = true);
     // Round joins where the line turns sharply, mitred joins elsewhere.
@@ -127,15 +141,39 @@ class Canvas {
     const Stats& stats() const { return stats_; }
 
   private:
+    // One vertex layout serves every mode, so that everything batches. For
+    // shapes, (u, v) is the point in the shape's own frame (centred on it),
+    // `size` its half extent (for an arc: radius and half width), `shape` the
+    // corner radii (for an arc: its end lines' inward normals) and `aa` the
+    // fade width in the shape's units.
     struct Vertex {
         float x, y;
         float u, v;
         uint32_t color;
         uint32_t color2;
         float mode;
-        float param;
+        float param;  // glyphs: outline edge; shapes: border width (0 fills)
+        float aa;
+        float flags;  // arcs: 0 span up to a half turn, 1 more, 2 a full ring
+        float size_x, size_y;
+        float shape[4];
     };
-    enum Mode : int { kTexStraight = 0, kTexPremul = 1, kSolid = 2, kSdf = 3 };
+    enum Mode : int {
+        kTexStraight = 0,
+        kTexPremul = 1,
+        kSolid = 2,
+        kSdf = 3,
+        kBox = 4,     // rounded box, filled or bordered
+        kRadial = 5,  // disc with a radial gradient from color to color2
+        kArc = 6,
+    };
+    // A shape quad: the rectangle `half` around `center` of the shape's frame
+    // `axis_u`, `axis_v` (unit vectors in local space), grown by the fade.
+    void shape_quad(Vec2 center, Vec2 axis_u, Vec2 axis_v, Vec2 half, float pad,
+                    const Vertex& proto);
+    Vertex shape_proto(Mode mode, uint32_t color, float aa) const;
+    float shape_aa(bool aa) const;  // fade width in local units
+    void apply_clip();
 
     void use_texture(GLuint tex);
     uint32_t pack(const Color& c) const;  // modulated
@@ -147,7 +185,7 @@ class Canvas {
     void fill_path_single(std::span<const Vec2> path, const Color& c, bool convex, bool aa);
     void stroke(std::span<const Vec2> pts, bool closed, float width, const Color& c,
                 bool round_joins, bool round_caps, bool aa);
-    int circle_segments(float radius) const;
+    void draw_box(const Rect2& r, const CornerRadii& radii, float border, const Color& c, bool aa);
     void upload_standard(const ShaderProgram& program, const Transform2D& model,
                          const Color& modulate);
 
@@ -161,6 +199,7 @@ class Canvas {
     std::vector<uint32_t> indices_;
     GLuint batch_tex_ = 0;
     bool batch_additive_ = false;
+    std::vector<Rect2> clips_;  // in target pixels, each inside the one before
 
     std::shared_ptr<ShaderProgram> program_;
     GLint u_target_ = -1, u_tex_ = -1;

@@ -8,10 +8,12 @@
 #include <memory>
 #include <string>
 
+#include "platform/engine/app_http.h"
 #include "platform/engine/desktop_services.h"
 #include "platform/engine/node.h"
 #include "platform/sys/bridges.h"
 #include "platform/sys/files.h"
+#include "support/fake_http_server.h"
 
 namespace zibble {
 namespace {
@@ -58,6 +60,35 @@ TEST(Engine, OpensAnOpenGlEs3WindowAndRunsFramesUntilAskedToClose) {
     EXPECT_EQ(processed, 4);
 }
 
+// The app's HTTP client answers on the main thread at the start of a frame,
+// also while the game is paused (the player service ticks through pauses).
+TEST(Engine, PollsTheAppsHttpClientEveryFrameAlsoWhilePaused) {
+    test::FakeHttpServer server;
+    ASSERT_TRUE(server.listening());
+    server.on("/config/remote.json", test::FakeHttpServer::Reply::json("{\"version\":3}"));
+    Engine engine;
+    EngineOptions options;
+    options.window.width = 64;
+    options.window.height = 64;
+    ASSERT_TRUE(engine.start(options));
+    engine.tree().set_paused(true);
+    int status = 0;
+    uint64_t answered_in_frame = 0;
+    ASSERT_NE(app_http().start(http::Request::get(server.url() + "/config/remote.json"),
+                               [&](const http::Response& r) {
+                                   status = r.status;
+                                   answered_in_frame = engine.tree().frame();
+                               }),
+              0u);
+    EXPECT_TRUE(test::poll_until([&] { return status != 0; },
+                                 [&] {
+                                     server.poll();
+                                     ASSERT_TRUE(engine.run_frame());
+                                 }));
+    EXPECT_EQ(status, 200);
+    EXPECT_GT(answered_in_frame, 0u);
+    reset_app_http();
+}
 }  // namespace
 }  // namespace zibble
 

@@ -13,7 +13,7 @@ class CanvasPixels : public GlTest {};
 TEST_F(CanvasPixels, RoundedBoxCornersInsideAndOut) {
     // 48 by 48 box at (8, 8) with corner radius 16: the corner arc centre is (24, 24).
     Image img = render(64, 64, Color::white(), [](Canvas& c) {
-        c.draw_rounded_rect(Rect2(8, 8, 48, 48), CornerRadii(16), Color(1, 0, 0), 10, true);
+        c.draw_rounded_rect(Rect2(8, 8, 48, 48), CornerRadii(16), Color(1, 0, 0), true);
     });
     EXPECT_TRUE(near_pixel(img, 32, 32, kRed));
     EXPECT_TRUE(near_pixel(img, 32, 8, kRed));   // top edge, between the corners
@@ -23,7 +23,7 @@ TEST_F(CanvasPixels, RoundedBoxCornersInsideAndOut) {
     EXPECT_TRUE(near_pixel(img, 14, 14, kRed));   // inside the arc (distance 13.4 from its centre)
     EXPECT_TRUE(near_pixel(img, 6, 32, kWhite));  // outside the box
     // The anti-aliased edge: a pixel straddling the arc is a blend, neither colour.
-    Rgba edge = pixel(img, 12, 12);  // pixel centre 16.97 from the arc centre
+    Rgba edge = pixel(img, 12, 12);  // pixel centre 16.26 from the arc centre
     EXPECT_GT(edge.g, 20);
     EXPECT_LT(edge.g, 235);
 }
@@ -31,9 +31,9 @@ TEST_F(CanvasPixels, RoundedBoxCornersInsideAndOut) {
 TEST_F(CanvasPixels, PerCornerRadiiAndBorderInside) {
     Image img = render(64, 64, Color::white(), [](Canvas& c) {
         // Only the top-right corner is round; a 4-unit blue border inside the box.
-        c.draw_rounded_rect(Rect2(8, 8, 48, 48), CornerRadii(0, 20, 0, 0), Color(1, 0, 0), 10);
-        c.draw_rounded_rect_border(Rect2(8, 8, 48, 48), CornerRadii(0, 20, 0, 0), 4, Color(0, 0, 1),
-                                   10);
+        c.draw_rounded_rect(Rect2(8, 8, 48, 48), CornerRadii(0, 20, 0, 0), Color(1, 0, 0));
+        c.draw_rounded_rect_border(Rect2(8, 8, 48, 48), CornerRadii(0, 20, 0, 0), 4,
+                                   Color(0, 0, 1));
     });
     EXPECT_TRUE(near_pixel(img, 9, 9, {0, 0, 255, 255}));    // square corner, in the border
     EXPECT_TRUE(near_pixel(img, 54, 9, kWhite));             // rounded corner, cut away
