@@ -101,6 +101,7 @@ struct Room {
     std::unordered_map<int, int64_t> wire_rev;      // wire id to snake id
     std::deque<std::pair<int, int64_t>> free_wire;  // freed wire id, first tick it may return
     int next_wire = 1;
+    bool wire_ids_ran_out = false;  // logged once per room
     std::unordered_map<int64_t, std::vector<int>> hunters_of;
     std::vector<Protocol::Bytes> pending_events;  // event chunk bodies since the last snapshot
 

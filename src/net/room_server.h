@@ -12,7 +12,9 @@
 //   room_server.cpp          start-up, the frame loop, log, statistics, shutdown
 //   room_server_peers.cpp    connections, packets, joins, reserved slots, housekeeping, rooms
 //   room_server_tick.cpp     the room tick, acknowledgements, pacing, network line
-//   room_encoding.cpp        wire ids, events, snapshots, welcome, leaderboards
+//   room_encoding.cpp        wire ids, snake records, events and state diffs
+//   room_snapshots.cpp       the shared snapshot part and each player's head
+//   room_welcome.cpp         welcome with pellet chunks, leaderboards
 //   room_sending.cpp         reliable framing and the send step
 //   room_server_reports.cpp  player verification and match reports
 
@@ -48,6 +50,8 @@ class RoomServer {
     static constexpr double SHUTDOWN_GRACE = 1.0;
     static constexpr double SHUTDOWN_HTTP_WAIT = 2.0;  // extra wait for pending requests
     static constexpr int FRAME_RATE_CAP = 120;         // frames per second without a display
+    static constexpr double TICK_WAKE_MARGIN =
+        0.0005;  // run()'s frames come this late after a tick
     static constexpr std::string_view DEFAULT_API_URL = "http://127.0.0.1:9090";
 
     static constexpr int MAX_PEERS = 600;
@@ -189,6 +193,7 @@ class RoomServer {
     void _finish_shutdown();
     void _request_quit(int code);
     int _http_pending() const { return _reports.pending(); }
+    double _seconds_to_next_tick() const;
 
     // Connections, joins, reserved slots, housekeeping (room_server_peers.cpp).
     void _on_peer_connected(int id);
@@ -225,6 +230,13 @@ class RoomServer {
     int _wid_lookup(const Room& room, int64_t sim_id) const;
     void _free_wid(Room& room, int64_t sim_id);
     void _room_created(Room& room);
+    // Writes a snake record, giving the snake a wire id; false (nothing
+    // written) when no id can be given.
+    bool _put_snake_full(Protocol::ByteWriter& w, Room& room, const SnakeRecord& s);
+    // The entries with wire ids for ids; entries without one are dropped.
+    std::vector<LeaderboardEntry> _map_ranking(const Room& room,
+                                               const std::vector<LeaderboardEntry>& entries,
+                                               std::size_t limit) const;
     std::vector<Protocol::Bytes> _encode_events(Room& room, const std::vector<SimEvent>& events);
     Protocol::Bytes _encode_snapshot_common(Room& room);
     void _send_snapshot(PeerInfo& p, Room& room, const Protocol::Bytes& common);

@@ -137,6 +137,8 @@ class GameSim final : public Simulation {
     int64_t add_pellet(Vec2 pos, double value, Color color);
     // Starts a power of any kind but NONE on a live snake.
     void give_power(int64_t id, PowerUp kind);
+    // Puts a pickup on the floor (queues pickup_add); returns its id.
+    int64_t add_pickup(Vec2 pos, PowerUp kind);
     // Lays a snake (spawned first when dead) on a straight line behind `head`
     // with the given heading and mass; no event is queued.
     void place_snake(int64_t id, Vec2 head, double angle, double mass);
@@ -263,7 +265,6 @@ class GameSim final : public Simulation {
     void pickup_timers();
     void top_up_pickups(bool immediate);
     void place_pickup();
-    int64_t add_pickup(Vec2 pos, PowerUp kind);
 
     // Snakes.
     std::vector<std::unique_ptr<SimSnake>> snake_list_;

@@ -108,7 +108,7 @@ void SpatialHash::remove(int slot) {
 
 int SpatialHash::link_uncounted(Vec2 p, int32_t d) {
     int s = take_free(d, p);
-    link(s, cell_index(p));
+    link(s, coord_div(p.y) * dim + coord_div(p.x));
     ++used;
     return s;
 }

@@ -29,6 +29,13 @@ class SpatialHash {
         return static_cast<int>(c);
     }
     int cell_index(Vec2 p) const { return coord(p.y) * dim + coord(p.x); }
+    // clamp(int((v + half_extent) / cell_size), 0, dim - 1).
+    int coord_div(double v) const {
+        double c = (v + half_extent) / cell_size;
+        if (!(c >= 1.0)) return 0;  // also NaN
+        if (c >= static_cast<double>(dim - 1)) return dim - 1;
+        return static_cast<int>(c);
+    }
     // Sets qx0..qx1 and qy0..qy1 to the cells covering [p - r, p + r].
     void query_range(Vec2 p, double r);
 
@@ -42,7 +49,9 @@ class SpatialHash {
     void grow(int new_capacity);
 
     // Insert and remove without the per-cell counts and value sums, for the
-    // segment grid, whose counts nobody reads.
+    // segment grid, whose counts nobody reads. The cell is found by dividing
+    // by the cell size (not multiplying by its inverse), as body samples are
+    // placed: on a cell border the two can differ by one cell.
     int link_uncounted(Vec2 p, int32_t data);
     void unlink_uncounted(int slot);
 

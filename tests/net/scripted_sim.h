@@ -118,9 +118,19 @@ class ScriptedSim final : public Simulation {
         for (const auto& p : pellets_)
             fn(ctx, p);
     }
-    std::size_t pickup_count() const override { return 0; }
-    const Pickup& pickup_at(std::size_t) const override { return no_pickup_; }
-    bool has_pickup(int64_t) const override { return false; }
+    std::size_t pickup_count() const override { return pickups.size(); }
+    const Pickup& pickup_at(std::size_t i) const override { return pickups[i]; }
+    bool has_pickup(int64_t id) const override {
+        return std::any_of(pickups.begin(), pickups.end(), [id](auto& k) { return k.id == id; });
+    }
+    bool has_rank_of() const override { return offers_rank_of; }
+    int64_t rank_of(int64_t id) const override {
+        std::vector<LeaderboardEntry> all;
+        leaderboard(static_cast<int64_t>(snakes_.size()), all);
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (all[i].id == id) return static_cast<int64_t>(i) + 1;
+        return 0;
+    }
 
     ScriptedSnake* get(int64_t id) {
         for (auto& s : snakes_)
@@ -128,15 +138,20 @@ class ScriptedSim final : public Simulation {
         return nullptr;
     }
 
+    // Queued for the next drain, after whatever the simulation queued itself.
+    void queue_event(SimEvent e) { events_.push_back(std::move(e)); }
+    std::vector<PelletRecord>& pellet_list() { return pellets_; }
+
     int64_t steps = 0;
     int removals = 0;
     bool nuke_answer = true;
+    bool offers_rank_of = false;
+    std::vector<Pickup> pickups;
 
   private:
     std::vector<std::unique_ptr<ScriptedSnake>> snakes_;
     std::vector<PelletRecord> pellets_;
     std::vector<SimEvent> events_;
-    Pickup no_pickup_;
     int64_t next_id_ = 0;
     int64_t next_pellet_ = 0;
 };

@@ -35,7 +35,7 @@ class StubSimServer : public ::testing::Test {
         clients_.push_back(std::make_unique<WsTestClient>(io_));
         WsTestClient& c = *clients_.back();
         EXPECT_TRUE(c.ws.connect("ws://127.0.0.1:" + std::to_string(port_) + "/ws"));
-        EXPECT_TRUE(pump([&] { return c.open || c.closed; }, 0.0));
+        EXPECT_TRUE(pump([&] { return c.open || c.closed; }));
         EXPECT_TRUE(c.open);
         return c;
     }

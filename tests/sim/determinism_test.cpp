@@ -61,7 +61,7 @@ TEST(DeterminismTest, SameSeedSameEvents) {
         auto a = scripted_world(mode, 4321);
         auto b = scripted_world(mode, 4321);
         std::vector<SimEvent> ea, eb;
-        std::size_t total = 0;
+        std::size_t total = 0, taken = 0;
         int64_t deaths = 0;
         for (int tick = 0; tick < 6000; ++tick) {
             steer(*a);
@@ -71,13 +71,16 @@ TEST(DeterminismTest, SameSeedSameEvents) {
             a->drain_events(ea);
             b->drain_events(eb);
             ASSERT_EQ(ea.size(), eb.size()) << "tick " << tick;
-            for (std::size_t i = 0; i < ea.size(); ++i)
+            for (std::size_t i = 0; i < ea.size(); ++i) {
                 ASSERT_EQ(describe(ea[i]), describe(eb[i])) << "tick " << tick;
+                taken += ea[i].t == SimEventType::PICKUP_TAKE && ea[i].snake >= 0 ? 1 : 0;
+            }
             total += ea.size();
         }
         deaths = a->stats.deaths;
         EXPECT_GT(total, 3000u);
         EXPECT_GT(deaths, 0);
+        EXPECT_GT(taken, 0u);  // pickups were on and were taken
         // Another seed plays a different match.
         auto c = scripted_world(mode, 4322);
         c->step();

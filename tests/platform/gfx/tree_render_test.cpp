@@ -58,5 +58,44 @@ TEST_F(TreePixels, WorldThroughCameraThenLayersInOrder) {
     EXPECT_EQ(CameraNode::current(&tree), cam);
 }
 
+TEST_F(TreePixels, ZIndexOrdersDrawingWithinTheWorld) {
+    SceneTree tree;
+    tree.viewport().set_window_size(64, 64);
+    auto* cam = tree.root()->add_child(std::make_unique<CameraNode>());
+    cam->position = {32, 32};
+    // Tree order red, green, blue at one spot; red is raised above both.
+    auto* red = tree.root()->add_child(square(20, Color(1, 0, 0)));
+    red->position = {16, 16};
+    red->z_index = 1;
+    auto* green = tree.root()->add_child(square(20, Color(0, 1, 0)));
+    green->position = {20, 16};
+    auto* blue = tree.root()->add_child(square(20, Color(0, 0, 1)));
+    blue->position = {24, 16};
+    // A floor under the camera at the absolute order -100 goes beneath
+    // everything, its later siblings included; a child of the raised red
+    // square inherits its z.
+    auto* floor = cam->add_child(square(64, Color(0, 0, 0)));
+    floor->z_index = -100;
+    floor->z_as_relative = false;
+    auto* dot = red->add_child(square(4, Color(1, 1, 0)));
+    dot->position = {10, 0};  // at (26, 16), over green and blue
+    auto* later = tree.root()->add_child(square(8, Color(1, 0, 1)));
+    later->position = {48, 48};
+
+    auto rt = RenderTarget::create(64, 64);
+    ASSERT_TRUE(rt);
+    rt->clear(Color::white());
+    rt->bind();
+    FrameRenderer renderer;
+    renderer.render(tree, rt->size());
+    rt->unbind();
+    Image img = rt->read_image();
+    EXPECT_TRUE(near_pixel(img, 22, 16, kRed));                // red above green and blue
+    EXPECT_TRUE(near_pixel(img, 30, 16, {0, 0, 255, 255}));    // blue above green
+    EXPECT_TRUE(near_pixel(img, 26, 16, {255, 255, 0, 255}));  // the child rides with red
+    EXPECT_TRUE(near_pixel(img, 48, 48, {255, 0, 255, 255}));  // above the floor
+    EXPECT_TRUE(near_pixel(img, 48, 30, {0, 0, 0, 255}));      // the floor itself
+}
+
 }  // namespace
 }  // namespace zibble::gfx::test
