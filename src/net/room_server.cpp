@@ -313,12 +313,18 @@ void RoomServer::shutdown() {
     _room_index.clear();
     _rooms.clear();
     _peers.clear();
+    // Requests still in flight are dropped: no completion runs once stopped.
+    _reports.stop();
+}
+
+double RoomServer::_seconds_to_next_tick() const {
+    if (_last_usec < 0) return 0.0;
+    const double since = static_cast<double>(clock->monotonic_usec() - _last_usec) / 1e6;
+    return std::max(0.0, GameConfig::TICK_DT - _acc - since);
 }
 
 int RoomServer::run() {
     start();
-    using clock_t = std::chrono::steady_clock;
-    auto next = clock_t::now();
     auto* ws = dynamic_cast<WsServerTransport*>(_ws.get());
     while (!quit_requested_ && (_mp || _http_pending() > 0)) {
         frame();
@@ -326,17 +332,19 @@ int RoomServer::run() {
         // Without a cap of its own the loop still runs at the headless rate
         // rather than spinning a core.
         const int cap = frame_rate_cap > 0 ? frame_rate_cap : FRAME_RATE_CAP;
-        {
-            next += std::chrono::microseconds(1000000 / cap);
-            const auto now = clock_t::now();
-            if (next < now) next = now;
-            const double wait = std::chrono::duration<double>(next - now).count();
-            // I/O keeps moving while the frame waits; its events arrive at the next poll.
-            if (ws && _mp) {
-                ws->wait(wait);
-            } else {
-                std::this_thread::sleep_for(next - now);
-            }
+        const double period = 1.0 / cap;
+        // A frame lands just after each tick comes due, the others evenly
+        // before it. Frames on a grid of their own would drift against the
+        // ticks and now and then leave a tick to the frame after, which shows
+        // as an uneven snapshot stream.
+        double wait = _seconds_to_next_tick() + TICK_WAKE_MARGIN;
+        while (wait > 1.5 * period)
+            wait -= period;
+        // I/O keeps moving while the frame waits; its events arrive at the next poll.
+        if (ws && _mp) {
+            ws->wait(wait);
+        } else {
+            std::this_thread::sleep_for(std::chrono::duration<double>(wait));
         }
     }
     return exit_code_;
