@@ -12,6 +12,7 @@
 #include "platform/engine/desktop_services.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/node.h"
+#include "platform/gfx/frame_renderer.h"
 #include "platform/gfx/resources.h"
 #include "platform/res/resources.h"
 #include "platform/sys/app_info.h"
@@ -49,6 +50,14 @@ extern "C" __attribute__((visibility("default"))) int zibble_client_main(int arg
     }
     zibble::DesktopServices services(engine.window());
 
+    // Each frame draws the world through its camera, then the screen layers.
+    // Made after the window, so its GL objects go while the context lives.
+    zibble::gfx::FrameRenderer renderer;
+    engine.set_draw_hook([&renderer](zibble::SceneTree& t, zibble::Window& w) {
+        renderer.render(
+            t, {static_cast<float>(w.drawable_width()), static_cast<float>(w.drawable_height())});
+    });
+
     // Sound: silent when there is no device. Fades run every frame, paused or not.
     zibble::AudioEngine audio;
     zibble::set_app_audio(&audio);
@@ -63,6 +72,7 @@ extern "C" __attribute__((visibility("default"))) int zibble_client_main(int arg
                 audio.has_device() ? audio.device_name().c_str() : "none");
     std::fflush(stdout);
     const int code = engine.run();
+    engine.set_draw_hook({});
     tree.process_frame.disconnect_all();
     zibble::set_app_audio(nullptr);
     zibble::res::stop();

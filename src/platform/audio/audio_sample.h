@@ -42,6 +42,9 @@ std::optional<AudioSample> decode_ogg_vorbis(std::string_view bytes, std::string
 // Either, told apart by the file's first bytes.
 std::optional<AudioSample> decode_audio(std::string_view bytes, std::string* error = nullptr);
 std::optional<AudioSample> load_audio_file(const std::string& path, std::string* error = nullptr);
+// A sound among the game's resources ("assets/sfx/eat.wav"), read through the
+// resource layer so that a mounted patch pack can replace it.
+std::optional<AudioSample> load_audio_resource(std::string_view path, std::string* error = nullptr);
 
 // A WAV file of 16-bit PCM (tests and tools).
 std::string encode_wav16(const AudioSample& sample);

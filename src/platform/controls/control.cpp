@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/controls/containers.h"
+#include "platform/controls/label.h"
 #include "platform/engine/scene_tree.h"
 #include "platform/engine/screen_layer.h"
+#include "platform/gfx/offscreen_view.h"
 
 namespace zibble::controls {
 
@@ -13,6 +16,11 @@ namespace {
 struct UiState {
     NodeRef<Control> focused;
     NodeRef<Control> hovered;
+    Vec2 pointer;  // the last pointer position seen by a control
+    NodeRef<Control> tooltip_owner;
+    std::shared_ptr<TreeTimer> tooltip_timer;
+    NodeRef<Node> tooltip_layer;
+    NodeRef<Control> tooltip_panel;
 };
 
 std::map<const SceneTree*, UiState>& ui_states() {
@@ -27,6 +35,47 @@ UiState* state_of(const SceneTree* tree) {
 
 Vec2 event_point(const InputEvent& e) {
     return {e.position.x, e.position.y};
+}
+
+void hide_tooltip(UiState& s) {
+    if (s.tooltip_timer) s.tooltip_timer->cancel();
+    s.tooltip_timer.reset();
+    s.tooltip_owner = NodeRef<Control>();
+    s.tooltip_panel = NodeRef<Control>();
+    if (Node* layer = s.tooltip_layer.get()) layer->queue_free();
+    s.tooltip_layer = NodeRef<Node>();
+}
+
+// Below and right of the pointer, kept inside the visible area.
+Vec2 tooltip_position(Vec2 pointer, Vec2 size, Vec2 visible) {
+    constexpr float kGap = 16.0f;
+    Vec2 p = pointer + Vec2{kGap, kGap};
+    if (p.x + size.x > visible.x) p.x = visible.x - size.x;
+    if (p.y + size.y > visible.y) p.y = pointer.y - kGap - size.y;
+    return {std::max(p.x, 0.0f), std::max(p.y, 0.0f)};
+}
+
+void show_tooltip(SceneTree* tree) {
+    UiState* s = state_of(tree);
+    if (!s) return;
+    s->tooltip_timer.reset();
+    Control* owner = s->tooltip_owner.get();
+    if (!owner || s->hovered.get() != owner || owner->tooltip_text.empty()) return;
+    auto layer = std::make_unique<ScreenLayer>("Tooltip", Control::kTooltipLayer);
+    auto* panel = layer->add_child(std::make_unique<PanelContainer>("TooltipPanel"));
+    panel->theme_type_variation = "TooltipPanel";
+    panel->mouse_filter = MouseFilter::Ignore;
+    auto* label = panel->add_child(std::make_unique<Label>(owner->tooltip_text, "TooltipLabel"));
+    label->theme_type_variation = "TooltipLabel";
+    label->mouse_filter = MouseFilter::Ignore;
+    panel->theme = owner->nearest_theme();
+    const ScreenPoint vis = tree->viewport().visible_size();
+    const Vec2 size = panel->combined_minimum_size();
+    panel->set_rect(Rect2(tooltip_position(s->pointer, size, {vis.x, vis.y}), size));
+    panel->layout({vis.x, vis.y});
+    s->tooltip_panel = panel->ref_as<Control>();
+    s->tooltip_layer = layer->ref();
+    tree->root()->add_child(std::move(layer));
 }
 
 }  // namespace
@@ -182,7 +231,30 @@ void Control::draw(DrawContext& ctx) {
     Color m = modulate;
     m.a *= std::clamp(draw_opacity_, 0.0f, 1.0f);
     c.set_modulate(m);
+    if (clip_contents) c.push_clip(Rect2({0, 0}, rect_.size));
     if (m.a > 0.0f) on_draw(c);
+}
+
+void Control::draw_after_children(DrawContext& ctx) {
+    if (clip_contents) ctx.canvas.pop_clip();
+}
+
+bool Control::in_offscreen_view() const {
+    for (const Node* n = parent(); n; n = n->parent())
+        if (dynamic_cast<const gfx::OffscreenView*>(n)) return true;
+    return false;
+}
+
+bool Control::inside_clips(Vec2 p) const {
+    for (const Control* c = parent_control(); c; c = c->parent_control())
+        if (c->clip_contents && !c->global_rect().contains(p)) return false;
+    return true;
+}
+
+std::shared_ptr<Theme> Control::nearest_theme() const {
+    for (const Control* c = this; c; c = c->parent_control())
+        if (c->theme) return c->theme;
+    return nullptr;
 }
 
 // ----- input -------------------------------------------------------------------
@@ -200,6 +272,11 @@ bool Control::has_focus() const {
 Control* Control::focused(const SceneTree* tree) {
     UiState* s = state_of(tree);
     return s ? s->focused.get() : nullptr;
+}
+
+Control* Control::tooltip_panel(const SceneTree* tree) {
+    UiState* s = state_of(tree);
+    return s ? s->tooltip_panel.get() : nullptr;
 }
 
 void Control::grab_focus() {
@@ -230,6 +307,12 @@ void Control::set_hovered(bool on) {
     if (on) {
         if (old == this) return;
         s->hovered = ref_as<Control>();
+        hide_tooltip(*s);
+        if (!tooltip_text.empty()) {
+            SceneTree* t = tree();
+            s->tooltip_owner = ref_as<Control>();
+            s->tooltip_timer = t->call_after(kTooltipDelay, [t] { show_tooltip(t); });
+        }
         if (old) {
             old->on_hover_changed(false);
             old->mouse_exited.emit();
@@ -238,12 +321,15 @@ void Control::set_hovered(bool on) {
         mouse_entered.emit();
     } else if (old == this) {
         s->hovered = NodeRef<Control>();
+        if (s->tooltip_owner.get() == this) hide_tooltip(*s);
         on_hover_changed(false);
         mouse_exited.emit();
     }
 }
 
 void Control::on_input(InputEvent& event) {
+    if (event.is_pointer_press())
+        if (UiState* s = state_of(tree()); s && s->tooltip_layer.get()) hide_tooltip(*s);
     // A press anywhere but on the focused control takes its focus away. Seen
     // in the first stage, before any control can take the press.
     if (has_focus() && event.is_pointer_press() && !event.from_touch_emulation() &&
@@ -262,13 +348,14 @@ void Control::on_gui_input(InputEvent& event) {
             gui_input(event, {});
         return;
     }
-    if (mouse_filter == MouseFilter::Ignore) {
+    if (mouse_filter == MouseFilter::Ignore || in_offscreen_view()) {
         if (is_hovered()) set_hovered(false);
         return;
     }
     const Rect2 g = global_rect();
     const Vec2 p = event_point(event);
-    const bool inside = g.contains(p);
+    if (UiState* s = state_of(tree())) s->pointer = p;
+    const bool inside = g.contains(p) && inside_clips(p);
     if (event.type == InputEvent::Type::MouseMotion) {
         if (!inside) {
             if (is_hovered()) set_hovered(false);
@@ -293,6 +380,7 @@ void Control::on_exit_tree() {
     UiState* s = state_of(tree());
     if (!s) return;
     if (s->hovered.get() == this) s->hovered = NodeRef<Control>();
+    if (s->tooltip_owner.get() == this) hide_tooltip(*s);
     if (s->focused.get() == this) {
         s->focused = NodeRef<Control>();
         on_focus_changed(false);

@@ -98,12 +98,18 @@ class Control : public Node {
     std::optional<Vec2> pivot;  // in the control's coordinates; none: its centre
     float opacity = 1.0f;
     Color modulate;
+    // Clips the control's drawing and its children's to its rectangle (under
+    // the drawing transform); pointer input outside it does not reach the
+    // children either.
+    bool clip_contents = false;
     virtual void on_draw(Canvas& /*canvas*/) {}
     void draw(DrawContext& ctx) final;
+    void draw_after_children(DrawContext& ctx) final;
     // Control coordinates to interface units, drawing transforms included (as last drawn).
     const gfx::Transform2D& draw_transform() const { return draw_xform_; }
 
     // ----- input
+    // Controls inside an off-screen view take no pointer input at all.
     MouseFilter mouse_filter = MouseFilter::Stop;
     FocusMode focus_mode = FocusMode::None;
     bool is_hovered() const;
@@ -111,6 +117,18 @@ class Control : public Node {
     void grab_focus();
     void release_focus();
     static Control* focused(const SceneTree* tree);
+
+    // A text shown in a small panel near the pointer once the pointer has
+    // rested on the control for kTooltipDelay seconds; a press anywhere, or
+    // the pointer leaving the control, takes it away. The panel is the
+    // theme type "TooltipPanel" (a PanelContainer variation) holding a label
+    // of the type "TooltipLabel" (a Label variation), on a screen layer of
+    // order kTooltipLayer.
+    std::string tooltip_text;
+    static constexpr double kTooltipDelay = 0.5;
+    static constexpr int kTooltipLayer = 1024;
+    // The panel shown now, or null.
+    static Control* tooltip_panel(const SceneTree* tree);
     // Pointer events on this control and key or text events while it has
     // focus; `local` is the pointer position in the control's coordinates.
     virtual void gui_input(InputEvent& /*event*/, Vec2 /*local*/) {}
@@ -149,6 +167,8 @@ class Control : public Node {
     std::shared_ptr<StyleBox> get_theme_stylebox(const std::string& name) const;
 
     Control* parent_control() const;
+    // The theme of this control or of the nearest control above it that has one.
+    std::shared_ptr<Theme> nearest_theme() const;
 
   protected:
     // Type names to try: the variation, then this type and its class bases.
@@ -160,6 +180,10 @@ class Control : public Node {
     template <typename T, typename F>
     std::optional<T> lookup(F&& get) const;
     void set_hovered(bool on);
+    // Whether pointer input at `p` lies inside every clipping ancestor.
+    bool inside_clips(Vec2 p) const;
+    // Drawn into an off-screen picture: not on screen, so no pointer input.
+    bool in_offscreen_view() const;
 
     Rect2 rect_;
     gfx::Transform2D draw_xform_;

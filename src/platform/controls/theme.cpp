@@ -76,6 +76,10 @@ const std::shared_ptr<Theme>& Theme::fallback() {
         th->set_stylebox("LineEdit", "normal", flat({0.1f, 0.11f, 0.13f, 1}, 8));
         th->set_stylebox("Panel", "panel", flat({0.15f, 0.16f, 0.2f, 1}, 0));
         th->set_stylebox("PanelContainer", "panel", flat({0.15f, 0.16f, 0.2f, 1}, 0));
+        th->set_type_variation("TooltipPanel", "PanelContainer");
+        th->set_type_variation("TooltipLabel", "Label");
+        th->set_stylebox("TooltipPanel", "panel", flat({0.08f, 0.09f, 0.12f, 0.94f}, 8));
+        th->set_font_size("TooltipLabel", "font_size", 14);
         th->set_color("Label", "font_color", Color::white());
         th->set_color("Button", "font_color", Color(0.88f, 0.88f, 0.88f));
         th->set_color("Button", "font_disabled_color", Color(0.88f, 0.88f, 0.88f, 0.5f));

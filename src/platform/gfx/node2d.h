@@ -29,6 +29,12 @@ class Node2D : public Node {
     Vec2 scale{1.0f, 1.0f};
     Color modulate;       // this node and its children
     Color self_modulate;  // this node only
+    // Drawing order within the node's group (the world or its screen layer):
+    // higher z draws later, equal z in tree order. Children inherit the z;
+    // `z_as_relative` adds `z_index` to the parent's, else it is absolute.
+    int z_index = 0;
+    bool z_as_relative = true;
+    static constexpr int kZMin = -4096, kZMax = 4096;
 
     Transform2D transform() const { return Transform2D::make(position, rotation, scale); }
     // Up to the group's root (a screen layer or the tree's root).

@@ -6,6 +6,10 @@
 
 #include "ogg_encoder.h"
 #include "platform/audio/audio_sample.h"
+#include "platform/res/resources.h"
+#include "platform/sys/files.h"
+#include "sys/temp_dir.h"
+#include "sys/zip_builder.h"
 
 namespace zibble {
 namespace {
@@ -155,6 +159,37 @@ TEST(OggDecoder, DecodesVorbisCloseToTheOriginal) {
     std::string err;
     EXPECT_FALSE(decode_ogg_vorbis("OggS not really", &err));
     EXPECT_FALSE(err.empty());
+}
+
+TEST(AudioResource, SoundsComeThroughTheResourceLayerSoAPackReplacesThem) {
+    testing_support::TempDir game;
+    ASSERT_TRUE(make_dirs(path_join(game.path(), "assets/sfx")));
+    ASSERT_TRUE(
+        write_file_atomic(game.file("assets/sfx/eat.wav"), encode_wav16(tone(8000, 1, 100))));
+    ASSERT_TRUE(write_file_atomic(game.file("assets/sfx/bad.wav"), "not a sound"));
+    ASSERT_TRUE(res::start(game.path()));
+    auto packaged = load_audio_resource("assets/sfx/eat.wav");
+    ASSERT_TRUE(packaged);
+    EXPECT_EQ(packaged->frames(), 100);
+
+    const std::string pack = game.file("patch.pck");
+    ASSERT_TRUE(
+        write_file_atomic(pack, testing_support::ZipBuilder()
+                                    .add("assets/sfx/eat.wav", encode_wav16(tone(8000, 2, 300)))
+                                    .build()));
+    ASSERT_TRUE(res::mount_pack(pack));
+    auto patched = load_audio_resource("assets/sfx/eat.wav");
+    ASSERT_TRUE(patched);
+    EXPECT_EQ(patched->frames(), 300);
+    EXPECT_EQ(patched->channels, 2);
+
+    std::string why;
+    EXPECT_FALSE(load_audio_resource("assets/sfx/none.wav", &why));
+    EXPECT_NE(why.find("assets/sfx/none.wav"), std::string::npos);
+    why.clear();
+    EXPECT_FALSE(load_audio_resource("assets/sfx/bad.wav", &why));
+    EXPECT_FALSE(why.empty());
+    res::stop();
 }
 
 }  // namespace

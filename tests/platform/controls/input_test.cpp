@@ -8,6 +8,7 @@
 #include "platform/controls/line_edit.h"
 #include "platform/engine/scene_tree.h"
 #include "platform/engine/screen_layer.h"
+#include "platform/gfx/offscreen_view.h"
 
 namespace zibble::controls {
 namespace {
@@ -136,6 +137,90 @@ TEST_F(Ui, DrawScaleDoesNotChangeTheInputArea) {
     EXPECT_EQ(pressed, 0);
     click(150, 150);
     EXPECT_EQ(pressed, 1);
+}
+
+TEST_F(Ui, ClippingParentKeepsPointerInputInsideItsRectangle) {
+    auto* clip = root->add_child(std::make_unique<Control>("Clip"));
+    clip->set_rect(Rect2(100, 100, 100, 100));
+    clip->clip_contents = true;
+    clip->mouse_filter = MouseFilter::Pass;
+    auto* b = clip->add_child(std::make_unique<Button>("wide"));
+    b->set_rect(Rect2(50, 0, 200, 50));  // (150, 100) to (350, 150): half outside
+    layout();
+    int pressed = 0;
+    b->pressed.connect([&] { ++pressed; });
+    click(250, 120);  // on the button, outside the clip
+    EXPECT_EQ(pressed, 0);
+    move(250, 120);
+    EXPECT_FALSE(b->is_hovered());
+    click(180, 120);
+    EXPECT_EQ(pressed, 1);
+    clip->clip_contents = false;
+    click(250, 120);
+    EXPECT_EQ(pressed, 2);
+}
+
+TEST_F(Ui, ControlsInAnOffscreenViewTakeNoPointerInput) {
+    auto* view = tree.root()->add_child(std::make_unique<gfx::OffscreenView>(400, 200));
+    auto* b = view->add_child(std::make_unique<Button>("card"));
+    b->set_rect(Rect2(0, 0, 400, 200));
+    b->layout({400, 200});
+    Button* below = button(Rect2(0, 0, 100, 100));
+    layout();
+    int card = 0, screen = 0;
+    b->pressed.connect([&] { ++card; });
+    below->pressed.connect([&] { ++screen; });
+    click(50, 50);
+    EXPECT_EQ(card, 0);
+    EXPECT_EQ(screen, 1);
+}
+
+TEST_F(Ui, TooltipShowsAfterTheDelayAndGoesOnLeaveOrPress) {
+    Button* b = button(Rect2(100, 100, 100, 50));
+    b->tooltip_text = "Invites & notifications";
+    tree.viewport().set_window_size(800, 600);
+    Button* plain = button(Rect2(300, 100, 100, 50));
+    layout();
+    move(150, 120);
+    tree.iteration(Control::kTooltipDelay * 0.6);
+    EXPECT_EQ(Control::tooltip_panel(&tree), nullptr);
+    tree.iteration(Control::kTooltipDelay * 0.6);
+    Control* tip = Control::tooltip_panel(&tree);
+    ASSERT_NE(tip, nullptr);
+    ASSERT_EQ(tip->child_count(), 1u);
+    auto* text = dynamic_cast<Label*>(tip->child(0));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), "Invites & notifications");
+    // Below and right of the pointer, on top of everything, never taking the pointer.
+    EXPECT_GT(tip->rect().pos.x, 150);
+    EXPECT_GT(tip->rect().pos.y, 120);
+    EXPECT_EQ(tip->mouse_filter, MouseFilter::Ignore);
+    // Moving within the button keeps it; a press removes it.
+    move(160, 125);
+    EXPECT_NE(Control::tooltip_panel(&tree), nullptr);
+    click(160, 125);
+    EXPECT_EQ(Control::tooltip_panel(&tree), nullptr);
+    tree.iteration(0.01);  // the layer goes at the end of the frame
+    // Leaving before the delay shows nothing; a control without a text shows nothing.
+    move(190, 140);
+    move(350, 120);
+    EXPECT_TRUE(plain->is_hovered());
+    tree.iteration(Control::kTooltipDelay * 2);
+    EXPECT_EQ(Control::tooltip_panel(&tree), nullptr);
+    // Near the far corner it stays inside the visible area.
+    Button* corner = button(Rect2(700, 550, 100, 50));
+    corner->tooltip_text = "a long tooltip text near the corner";
+    layout();
+    move(795, 595);
+    tree.iteration(Control::kTooltipDelay * 1.2);
+    tip = Control::tooltip_panel(&tree);
+    ASSERT_NE(tip, nullptr);
+    const ScreenPoint vis = tree.viewport().visible_size();
+    EXPECT_LE(tip->rect().right(), vis.x + 0.01f);
+    EXPECT_LE(tip->rect().bottom(), vis.y + 0.01f);
+    // A control leaving the tree takes its tooltip with it.
+    root->remove_child(corner);
+    EXPECT_EQ(Control::tooltip_panel(&tree), nullptr);
 }
 
 TEST_F(Ui, LineEditFocusTypingLimitAndSelection) {

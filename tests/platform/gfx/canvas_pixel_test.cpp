@@ -131,6 +131,48 @@ TEST_F(CanvasPixels, ThickPolylineHasRoundJoinsAndCircleIsRound) {
     EXPECT_TRUE(near_pixel(circle, 17, 17, kWhite));  // 21.2 from the centre
 }
 
+TEST_F(CanvasPixels, ArcsKeepToTheirSpan) {
+    // Radius 20, 6 wide, around (32, 32); angles run clockwise on screen.
+    auto arc = [](float a0, float a1) {
+        return render(64, 64, Color::white(),
+                      [=](Canvas& c) { c.draw_arc(Vec2(32, 32), 20, a0, a1, 6, Color(1, 0, 0)); });
+    };
+    Image quarter = arc(0, kPi * 0.5f);  // from (52, 32) round to (32, 52)
+    EXPECT_TRUE(near_pixel(quarter, 46, 46, kRed));
+    EXPECT_TRUE(near_pixel(quarter, 51, 34, kRed));
+    EXPECT_TRUE(near_pixel(quarter, 12, 32, kWhite));
+    EXPECT_TRUE(near_pixel(quarter, 46, 18, kWhite));
+    EXPECT_TRUE(near_pixel(quarter, 32, 32, kWhite));  // the hole in the middle
+    Image most = arc(0, kPi * 1.5f);                   // three quarters: ends at (32, 12)
+    EXPECT_TRUE(near_pixel(most, 12, 32, kRed));
+    EXPECT_TRUE(near_pixel(most, 46, 46, kRed));
+    EXPECT_TRUE(near_pixel(most, 40, 14, kWhite));  // past the end, toward the start
+    Image ring = arc(1.0f, 1.0f + kTau);
+    EXPECT_TRUE(near_pixel(ring, 40, 13, kRed));
+    EXPECT_TRUE(near_pixel(ring, 32, 32, kWhite));
+}
+
+TEST_F(CanvasPixels, NestedClipsShowOnlyTheirOverlap) {
+    Image img = render(64, 64, Color::white(), [](Canvas& c) {
+        c.push_clip(Rect2(8, 8, 32, 32));
+        c.push_clip(Rect2(24, 24, 32, 32));
+        EXPECT_EQ(c.clip_rect(), Rect2(24, 24, 16, 16));
+        c.draw_rect(Rect2(0, 0, 64, 64), Color(1, 0, 0));
+        c.pop_clip();
+        c.draw_rect(Rect2(0, 0, 16, 16), Color(0, 0, 1));
+        c.pop_clip();
+        c.draw_rect(Rect2(56, 56, 8, 8), Color(0, 0, 0));
+        c.push_clip(Rect2(0, 0, 4, 4));  // left pushed: end drops it
+    });
+    EXPECT_TRUE(near_pixel(img, 30, 30, kRed));
+    EXPECT_TRUE(near_pixel(img, 20, 20, kWhite));
+    EXPECT_TRUE(near_pixel(img, 44, 44, kWhite));
+    EXPECT_TRUE(near_pixel(img, 12, 12, {0, 0, 255, 255}));
+    EXPECT_TRUE(near_pixel(img, 4, 4, kWhite));
+    EXPECT_TRUE(near_pixel(img, 60, 60, kBlack));
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+}
+
 TEST_F(CanvasPixels, CameraPlacesWorldPoints) {
     Camera2D cam;
     cam.position = {1000, -500};

@@ -6,6 +6,7 @@
 #include "platform/engine/screen_layer.h"
 #include "platform/gfx/frame_renderer.h"
 #include "platform/gfx/node2d.h"
+#include "platform/gfx/offscreen_view.h"
 
 namespace zibble::gfx::test {
 namespace {
@@ -56,6 +57,80 @@ TEST_F(TreePixels, WorldThroughCameraThenLayersInOrder) {
     EXPECT_TRUE(near_pixel(img, 17, 10, {0, 255, 0, 255}));
     EXPECT_TRUE(near_pixel(img, 50, 50, {128, 128, 128, 255}));
     EXPECT_EQ(CameraNode::current(&tree), cam);
+}
+
+TEST_F(TreePixels, ZIndexOrdersDrawingWithinTheWorld) {
+    SceneTree tree;
+    tree.viewport().set_window_size(64, 64);
+    auto* cam = tree.root()->add_child(std::make_unique<CameraNode>());
+    cam->position = {32, 32};
+    // Tree order red, green, blue at one spot; red is raised above both.
+    auto* red = tree.root()->add_child(square(20, Color(1, 0, 0)));
+    red->position = {16, 16};
+    red->z_index = 1;
+    auto* green = tree.root()->add_child(square(20, Color(0, 1, 0)));
+    green->position = {20, 16};
+    auto* blue = tree.root()->add_child(square(20, Color(0, 0, 1)));
+    blue->position = {24, 16};
+    // A floor under the camera at the absolute order -100 goes beneath
+    // everything, its later siblings included; a child of the raised red
+    // square inherits its z.
+    auto* floor = cam->add_child(square(64, Color(0, 0, 0)));
+    floor->z_index = -100;
+    floor->z_as_relative = false;
+    auto* dot = red->add_child(square(4, Color(1, 1, 0)));
+    dot->position = {10, 0};  // at (26, 16), over green and blue
+    auto* later = tree.root()->add_child(square(8, Color(1, 0, 1)));
+    later->position = {48, 48};
+
+    auto rt = RenderTarget::create(64, 64);
+    ASSERT_TRUE(rt);
+    rt->clear(Color::white());
+    rt->bind();
+    FrameRenderer renderer;
+    renderer.render(tree, rt->size());
+    rt->unbind();
+    Image img = rt->read_image();
+    EXPECT_TRUE(near_pixel(img, 22, 16, kRed));                // red above green and blue
+    EXPECT_TRUE(near_pixel(img, 30, 16, {0, 0, 255, 255}));    // blue above green
+    EXPECT_TRUE(near_pixel(img, 26, 16, {255, 255, 0, 255}));  // the child rides with red
+    EXPECT_TRUE(near_pixel(img, 48, 48, {255, 0, 255, 255}));  // above the floor
+    EXPECT_TRUE(near_pixel(img, 48, 30, {0, 0, 0, 255}));      // the floor itself
+}
+
+TEST_F(TreePixels, OffscreenViewDrawsItsSubtreeIntoItsOwnPicture) {
+    SceneTree tree;
+    tree.viewport().set_window_size(64, 64);
+    auto* view = tree.root()->add_child(std::make_unique<OffscreenView>(40, 20, "Card"));
+    view->background = Color(0, 0, 1);
+    auto* red = view->add_child(square(10, Color(1, 0, 0)));
+    red->position = {30, 10};  // in the picture's pixels
+    EXPECT_TRUE(view->read_image().empty());
+
+    auto rt = RenderTarget::create(64, 64);
+    ASSERT_TRUE(rt);
+    rt->clear(Color::white());
+    rt->bind();
+    FrameRenderer renderer;
+    renderer.render(tree, rt->size());
+    renderer.render(tree, rt->size());
+    rt->unbind();
+    EXPECT_EQ(view->frames_drawn(), 2);
+    Image card = view->read_image();
+    ASSERT_EQ(card.width(), 40);
+    ASSERT_EQ(card.height(), 20);
+    EXPECT_TRUE(near_pixel(card, 30, 10, kRed));
+    EXPECT_TRUE(near_pixel(card, 5, 5, {0, 0, 255, 255}));
+    // Nothing of it reaches the screen.
+    Image screen = rt->read_image();
+    EXPECT_TRUE(near_pixel(screen, 30, 10, kWhite));
+    EXPECT_TRUE(near_pixel(screen, 5, 5, kWhite));
+    // Inactive, it keeps its last picture.
+    view->active = false;
+    rt->bind();
+    renderer.render(tree, rt->size());
+    rt->unbind();
+    EXPECT_EQ(view->frames_drawn(), 2);
 }
 
 }  // namespace
