@@ -313,6 +313,8 @@ void RoomServer::shutdown() {
     _room_index.clear();
     _rooms.clear();
     _peers.clear();
+    // Requests still in flight are dropped: no completion runs once stopped.
+    _reports.stop();
 }
 
 double RoomServer::_seconds_to_next_tick() const {

@@ -3,8 +3,10 @@
 // for the player API.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "room_server_harness.h"
@@ -293,21 +295,28 @@ TEST_F(RoomServerReports, HangingApiIsOutwaitedByNoMoreThanTwoSecondsPastTheGrac
     MemClient& a = player(Protocol::ACTION_CREATE, "", "Alice", "p1");
     run_active(1.0, {&a});
     api.on(kMatch, FakeHttpServer::Reply::hang());
+    // Gives up on its own well after the server stopped waiting for it.
+    server._reports.set_request_timeout(1.0);
     server.begin_shutdown();
-    run(0.2);
-    api.poll();  // the stand-in reads the report and holds on to it
+    // The stand-in reads the report and holds on to it.
+    ASSERT_TRUE(settle([this] { return api.hanging() == 1; }));
+    EXPECT_EQ(json::parse(api.requests_to(kMatch)[0].body)["reason"], "shutdown");
     EXPECT_EQ(server._http_pending(), 1);
-    run(2.7);
+    run(2.9);
     EXPECT_FALSE(logged("shutdown complete"));
     run(0.4);
     EXPECT_TRUE(logged("shutdown complete"));
     EXPECT_TRUE(server.quit_requested());
-    EXPECT_TRUE(poll_until([this] { return api.count(kMatch) == 1; },
-                           [this] {
-                               api.poll();
-                               server._reports.poll();
-                           }));
-    EXPECT_EQ(json::parse(api.requests_to(kMatch)[0].body)["reason"], "shutdown");
+    EXPECT_EQ(server._http_pending(), 0);
+
+    // The abandoned report's time-out passes: its completion never runs.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    while (std::chrono::steady_clock::now() < until) {
+        api.poll();
+        frame(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(logged("not accepted by the player API"));
 }
 
 TEST_F(RoomServerReports, RefusedReportIsLoggedAndItsFiguresAreGone) {
