@@ -1,6 +1,9 @@
 // Start-up, the frame loop, the log, the 30-second statistics and shutdown.
 #include "net/room_server.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -41,11 +44,16 @@ int parse_port(std::string_view text) {
     return static_cast<int>(negative ? -v : v);
 }
 
-// True for a plain-http base whose host is not the loopback interface.
+// True for a plain-http base whose host is not the loopback interface. Only
+// "localhost" and address literals count as loopback: a name such as
+// "127.0.0.1.example.org" may lead anywhere.
 bool plain_http_off_loopback(const std::string& url) {
     constexpr std::string_view scheme = "http://";
-    if (url.rfind(scheme, 0) != 0) return false;
-    std::string rest = url.substr(scheme.size());
+    std::string lower = url;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (lower.rfind(scheme, 0) != 0) return false;
+    std::string rest = lower.substr(scheme.size());
     rest = rest.substr(0, rest.find_first_of("/?#"));
     const auto at = rest.rfind('@');
     if (at != std::string::npos) rest = rest.substr(at + 1);
@@ -55,10 +63,11 @@ bool plain_http_off_loopback(const std::string& url) {
     } else {
         host = rest.substr(0, rest.find(':'));
     }
-    std::transform(host.begin(), host.end(), host.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (host == "localhost" || host == "::1") return false;
-    if (host.rfind("127.", 0) == 0) return false;
+    if (host == "localhost") return false;
+    in_addr v4{};
+    if (::inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) != 127;
+    in6_addr v6{};
+    if (::inet_pton(AF_INET6, host.c_str(), &v6) == 1) return !IN6_IS_ADDR_LOOPBACK(&v6);
     return true;
 }
 
