@@ -5,6 +5,8 @@
 // tick figures from its log.
 //
 //   bench_room_load [--rooms=50] [--seconds=35] [--warmup=5]
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -90,6 +92,13 @@ double cpu_seconds(int pid) {
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+double own_cpu_seconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 int arg_int(int argc, char** argv, const std::string& name, int def) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -163,6 +172,7 @@ int main(int argc, char** argv) {
     bool measuring = false;
     double measure_start = 0;
     double cpu0 = 0;
+    double own0 = 0;
     std::size_t log_mark = 0;
     const int pid = server.pid();
     while (now() < play_start + warmup + seconds) {
@@ -170,6 +180,7 @@ int main(int argc, char** argv) {
             measuring = true;
             measure_start = now();
             cpu0 = cpu_seconds(pid);
+            own0 = own_cpu_seconds();
             log_mark = server.lines().size();
             for (auto& c : clients) {
                 c.measuring = true;
@@ -219,16 +230,22 @@ int main(int argc, char** argv) {
         if (lines[i].find("[stats]") != std::string::npos)
             std::printf("server: %s\n", lines[i].c_str());
     }
-    int net_lines = 0;
-    double worst_tick_p95 = 0;
+    // The rooms' own view: tick time and the gaps between snapshot sends.
+    std::vector<double> tick_p95, gap_p95;
     for (std::size_t i = log_mark; i < lines.size(); ++i) {
         const auto p = lines[i].find("] net: tick p95 ");
         if (p == std::string::npos) continue;
-        ++net_lines;
-        worst_tick_p95 = std::max(worst_tick_p95, std::atof(lines[i].c_str() + p + 16));
+        tick_p95.push_back(std::atof(lines[i].c_str() + p + 16));
+        const auto g = lines[i].find("snapshot gap p95 ", p);
+        if (g != std::string::npos) gap_p95.push_back(std::atof(lines[i].c_str() + g + 17));
     }
-    if (net_lines > 0)
-        std::printf("server rooms' net lines: %d, worst room tick p95 %.1f ms\n", net_lines,
-                    worst_tick_p95);
+    if (!tick_p95.empty()) {
+        std::printf("server rooms' net lines: %zu; room tick p95: median %.1f worst %.1f ms\n",
+                    tick_p95.size(), pct(tick_p95, 0.5), pct(tick_p95, 1.0));
+        std::printf("server-side snapshot gap p95: median %.0f worst %.0f ms\n", pct(gap_p95, 0.5),
+                    pct(gap_p95, 1.0));
+    }
+    std::printf("load program cpu: %.1f %% of one core\n",
+                100.0 * (own_cpu_seconds() - own0) / measured);
     return 0;
 }

@@ -6,11 +6,13 @@
 #include "app/client_loader.h"
 #include "app/server_entry.h"
 #include "core/run_mode.h"
+#include "platform/sys/bridges.h"
 
 int main(int argc, char** argv) {
     zibble::RunContext ctx;
     ctx.args.assign(argv + 1, argv + argc);
     ctx.headless = zibble::environment_is_headless();
+    ctx.dedicated_server_build = zibble::FeatureTags::of_this_build().has("dedicated_server");
 
     if (zibble::decide_run_mode(ctx) == zibble::RunMode::Server) {
         return zibble::run_server(ctx.args, ctx.headless);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace zibble::net {
 
@@ -33,6 +34,25 @@ std::vector<std::string> PlayerStatsTable::ids() const {
     for (const auto& e : entries_)
         out.push_back(e.first);
     return out;
+}
+
+double& PairTable::operator[](const PairKey& key) {
+    for (auto& e : entries_)
+        if (e.first == key) return e.second;
+    entries_.emplace_back(key, 0.0);
+    return entries_.back().second;
+}
+
+double& PairTable::at(const PairKey& key) {
+    for (auto& e : entries_)
+        if (e.first == key) return e.second;
+    throw std::out_of_range("no such pair");
+}
+
+const double* PairTable::find(const PairKey& key) const {
+    for (const auto& e : entries_)
+        if (e.first == key) return &e.second;
+    return nullptr;
 }
 
 double round_tenth(double value) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,8 +53,33 @@ struct PairKey {
     auto operator<=>(const PairKey&) const = default;
 };
 
-// Seconds that two verified players spent in one room together.
-using PairTable = std::map<PairKey, double>;
+// Seconds that two verified players spent in one room together, kept in the
+// order the pairs first met (the order reports list them in). A room holds
+// at most a few dozen pairs, so a list is searched.
+class PairTable {
+  public:
+    using Entry = std::pair<PairKey, double>;
+    using iterator = std::vector<Entry>::iterator;
+    using const_iterator = std::vector<Entry>::const_iterator;
+
+    // The pair's seconds, created at 0 when missing.
+    double& operator[](const PairKey& key);
+    // The pair's seconds; throws std::out_of_range when missing.
+    double& at(const PairKey& key);
+    const double* find(const PairKey& key) const;
+    iterator erase(iterator it) { return entries_.erase(it); }
+    void clear() { entries_.clear(); }
+
+    bool empty() const { return entries_.empty(); }
+    std::size_t size() const { return entries_.size(); }
+    iterator begin() { return entries_.begin(); }
+    iterator end() { return entries_.end(); }
+    const_iterator begin() const { return entries_.begin(); }
+    const_iterator end() const { return entries_.end(); }
+
+  private:
+    std::vector<Entry> entries_;
+};
 
 // Nearest multiple of 0.1, halves upward.
 double round_tenth(double value);

@@ -1,6 +1,9 @@
 // Start-up, the frame loop, the log, the 30-second statistics and shutdown.
 #include "net/room_server.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -41,11 +44,16 @@ int parse_port(std::string_view text) {
     return static_cast<int>(negative ? -v : v);
 }
 
-// True for a plain-http base whose host is not the loopback interface.
+// True for a plain-http base whose host is not the loopback interface. Only
+// "localhost" and address literals count as loopback: a name such as
+// "127.0.0.1.example.org" may lead anywhere.
 bool plain_http_off_loopback(const std::string& url) {
     constexpr std::string_view scheme = "http://";
-    if (url.rfind(scheme, 0) != 0) return false;
-    std::string rest = url.substr(scheme.size());
+    std::string lower = url;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (lower.rfind(scheme, 0) != 0) return false;
+    std::string rest = lower.substr(scheme.size());
     rest = rest.substr(0, rest.find_first_of("/?#"));
     const auto at = rest.rfind('@');
     if (at != std::string::npos) rest = rest.substr(at + 1);
@@ -55,10 +63,11 @@ bool plain_http_off_loopback(const std::string& url) {
     } else {
         host = rest.substr(0, rest.find(':'));
     }
-    std::transform(host.begin(), host.end(), host.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (host == "localhost" || host == "::1") return false;
-    if (host.rfind("127.", 0) == 0) return false;
+    if (host == "localhost") return false;
+    in_addr v4{};
+    if (::inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) != 127;
+    in6_addr v6{};
+    if (::inet_pton(AF_INET6, host.c_str(), &v6) == 1) return !IN6_IS_ADDR_LOOPBACK(&v6);
     return true;
 }
 
@@ -313,12 +322,18 @@ void RoomServer::shutdown() {
     _room_index.clear();
     _rooms.clear();
     _peers.clear();
+    // Requests still in flight are dropped: no completion runs once stopped.
+    _reports.stop();
+}
+
+double RoomServer::_seconds_to_next_tick() const {
+    if (_last_usec < 0) return 0.0;
+    const double since = static_cast<double>(clock->monotonic_usec() - _last_usec) / 1e6;
+    return std::max(0.0, GameConfig::TICK_DT - _acc - since);
 }
 
 int RoomServer::run() {
     start();
-    using clock_t = std::chrono::steady_clock;
-    auto next = clock_t::now();
     auto* ws = dynamic_cast<WsServerTransport*>(_ws.get());
     while (!quit_requested_ && (_mp || _http_pending() > 0)) {
         frame();
@@ -326,17 +341,19 @@ int RoomServer::run() {
         // Without a cap of its own the loop still runs at the headless rate
         // rather than spinning a core.
         const int cap = frame_rate_cap > 0 ? frame_rate_cap : FRAME_RATE_CAP;
-        {
-            next += std::chrono::microseconds(1000000 / cap);
-            const auto now = clock_t::now();
-            if (next < now) next = now;
-            const double wait = std::chrono::duration<double>(next - now).count();
-            // I/O keeps moving while the frame waits; its events arrive at the next poll.
-            if (ws && _mp) {
-                ws->wait(wait);
-            } else {
-                std::this_thread::sleep_for(next - now);
-            }
+        const double period = 1.0 / cap;
+        // A frame lands just after each tick comes due, the others evenly
+        // before it. Frames on a grid of their own would drift against the
+        // ticks and now and then leave a tick to the frame after, which shows
+        // as an uneven snapshot stream.
+        double wait = _seconds_to_next_tick() + TICK_WAKE_MARGIN;
+        while (wait > 1.5 * period)
+            wait -= period;
+        // I/O keeps moving while the frame waits; its events arrive at the next poll.
+        if (ws && _mp) {
+            ws->wait(wait);
+        } else {
+            std::this_thread::sleep_for(std::chrono::duration<double>(wait));
         }
     }
     return exit_code_;

@@ -50,6 +50,8 @@ class RoomServer {
     static constexpr double SHUTDOWN_GRACE = 1.0;
     static constexpr double SHUTDOWN_HTTP_WAIT = 2.0;  // extra wait for pending requests
     static constexpr int FRAME_RATE_CAP = 120;         // frames per second without a display
+    static constexpr double TICK_WAKE_MARGIN =
+        0.0005;  // run()'s frames come this late after a tick
     static constexpr std::string_view DEFAULT_API_URL = "http://127.0.0.1:9090";
 
     static constexpr int MAX_PEERS = 600;
@@ -191,6 +193,7 @@ class RoomServer {
     void _finish_shutdown();
     void _request_quit(int code);
     int _http_pending() const { return _reports.pending(); }
+    double _seconds_to_next_tick() const;
 
     // Connections, joins, reserved slots, housekeeping (room_server_peers.cpp).
     void _on_peer_connected(int id);

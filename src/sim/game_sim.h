@@ -203,6 +203,7 @@ class GameSim final : public Simulation {
     // Registry and events.
     void push(SimEvent e) { events_.push_back(std::move(e)); }
     void grow_per_id(int64_t id);
+    void reserve_snake_storage(SimSnake& s);
     int64_t count_bots() const;
 
     // Tick parts (game_sim.cpp).
@@ -238,7 +239,7 @@ class GameSim final : public Simulation {
 
     // Pellets, spawning, bot fill, arena and rounds (sim_world.cpp).
     void remove_pellet_at(std::size_t store_index, int64_t eater);
-    void compact_pellets();
+    void compact_pellets(bool force = false);
     void feed(SimSnake& s);
     void eat(SimSnake& s);
     void top_up_pellets(int64_t max_new);
@@ -246,6 +247,7 @@ class GameSim final : public Simulation {
     Vec2 random_in_disc(double r);
     Vec2 clamp_into_arena(Vec2 p, double margin) const;
     Vec2 find_spawn_point();
+    double nearest_sample_sq(Vec2 p, double r) const;
     void spawn(SimSnake& s);
     void respawn_timers(bool played);
     void respawn_bot(SimSnake& s);
@@ -263,6 +265,7 @@ class GameSim final : public Simulation {
     void end_all_powers(SimSnake& s);
     void tick_powers(SimSnake& s);
     void take_pickup(SimSnake& s);
+    void take_pickup_at(SimSnake& s, std::size_t index);
     void land_punches();
     bool try_punch(SimSnake& s);
     void pickup_timers();

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <initializer_list>
 #include <string_view>
 #include <system_error>
 
@@ -28,6 +29,14 @@ bool parse_seed(std::string_view text, uint64_t& out) {
     return ec == std::errc() && p == end;
 }
 
+// Joins the parts of a message (appending keeps GCC's string warnings quiet).
+std::string join(std::initializer_list<std::string_view> parts) {
+    std::string out;
+    for (std::string_view p : parts)
+        out.append(p);
+    return out;
+}
+
 }  // namespace
 
 std::string parse_headless_bench_args(const std::vector<std::string>& args,
@@ -42,19 +51,20 @@ std::string parse_headless_bench_args(const std::vector<std::string>& args,
                      : key == "--seconds=" ? &seen_seconds
                      : key == "--seed="    ? &seen_seed
                                            : nullptr;
-        if (!seen) return "unknown argument \"" + arg + "\"";
-        if (*seen) return "\"" + std::string(key) + "\" given twice";
+        if (!seen) return join({"unknown argument \"", arg, "\""});
+        if (*seen) return join({"\"", key, "\" given twice"});
         *seen = true;
-        const std::string shown = "\"" + std::string(value) + "\"";
         if (seen == &seen_fps) {
             if (!parse_number(value, out.fps) || out.fps <= 0.0 || out.fps > kMaxFps)
-                return "--fps= wants a frame rate above 0 and at most 1000, got " + shown;
+                return join(
+                    {"--fps= wants a frame rate above 0 and at most 1000, got \"", value, "\""});
         } else if (seen == &seen_seconds) {
             if (!parse_number(value, out.seconds) || out.seconds <= 0.0 ||
                 out.seconds > kMaxSeconds)
-                return "--seconds= wants a duration above 0 and at most 86400, got " + shown;
+                return join(
+                    {"--seconds= wants a duration above 0 and at most 86400, got \"", value, "\""});
         } else if (!parse_seed(value, out.seed)) {
-            return "--seed= wants a whole number of 0 or more, got " + shown;
+            return join({"--seed= wants a whole number of 0 or more, got \"", value, "\""});
         }
     }
     return {};

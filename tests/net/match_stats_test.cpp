@@ -42,6 +42,8 @@ TEST(PairKey, IdsWithSeparatorsStayApart) {
     ASSERT_EQ(pairs.size(), 2u);
     EXPECT_DOUBLE_EQ(pairs[PairKey::of("x|y", "z")], 5.0);
     EXPECT_DOUBLE_EQ(pairs[PairKey::of("x", "y|z")], 2.0);
+    EXPECT_EQ(pairs.begin()->first, PairKey::of("x|y", "z"));  // first met, first listed
+    EXPECT_EQ(pairs.find(PairKey::of("x", "y")), nullptr);
     EXPECT_EQ(PairKey::of("b", "a").first, "a");
     EXPECT_TRUE(PairKey::of("b", "a").has("b"));
     EXPECT_FALSE(PairKey::of("b", "a").has("a|b"));

@@ -570,6 +570,30 @@ TEST_F(RoomEncoding, LeaderboardRanksFromRankOf) {
     check_leaderboards(true);
 }
 
+TEST_F(RoomEncoding, IdleOrWaitingPlayersGetNoLeaderboardAndSequenceNumbersWrap) {
+    MemClient& a = room_with(1);
+    MemClient& b = joiner(code, "Bob");
+    run_active(0.5, {&a, &b});
+    net::PeerInfo& bob = mutable_peer("Bob");
+    const int before = b.got.leaderboards;
+    for (int i = 0; i < 2; ++i) {
+        bob.idle = i == 0;
+        bob.needs_welcome = i == 1;
+        server._send_leaderboards(r());
+        frame(0);
+        EXPECT_EQ(b.got.leaderboards, before);
+    }
+    bob.needs_welcome = false;
+    bob.rseq = 65535;
+    server._send_leaderboards(r());
+    server._send_leaderboards(r());
+    EXPECT_EQ(bob.rseq, 1);
+    frame(0);
+    EXPECT_EQ(b.got.leaderboards, before + 2);
+    EXPECT_EQ(b.got.expected_seq, 1);  // the numbers 65535 and 0 arrived in turn
+    EXPECT_EQ(b.got.seq_gaps, 1);      // ... after the jump made here
+}
+
 void RoomEncoding::check_failed_send_kicks(uint8_t type) {
     MemClient& a = room_with(0);
     const int id = peer_named("Alice")->id;

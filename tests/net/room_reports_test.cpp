@@ -117,8 +117,8 @@ class RoomReportsTest : public ::testing::Test {
     RoomReports reports{[this](const std::string& line) { logs.push_back(line); }};
     TestRoom room;
     std::map<int, TestPeer> peers;
-    std::vector<TestPeer*> admitted;  // admission order
-    std::map<std::int64_t, double> live;      // living snakes and their mass
+    std::vector<TestPeer*> admitted;      // admission order
+    std::map<std::int64_t, double> live;  // living snakes and their mass
 };
 
 TEST_F(RoomReportsTest, WithoutKeyNothingIsEverRequested) {
@@ -305,6 +305,22 @@ TEST_F(RoomReportsTest, TwoPlayersTogetherForTenSecondsGiveOnePairEntry) {
     EXPECT_EQ(body["players"][0]["player_id"], "zoe");  // order of first record
     EXPECT_DOUBLE_EQ(body["players"][0]["seconds"].get<double>(), 10.0);
     EXPECT_DOUBLE_EQ(body["players"][1]["best_mass"].get<double>(), 12.3);
+}
+
+TEST_F(RoomReportsTest, PairsAreListedInTheOrderTheyFirstMet) {
+    add_peer(1, "carl", "Carl", 10);
+    add_peer(2, "bea", "Bea", 11);
+    verify_all();
+    ticks(30);
+    TestPeer& a = add_peer(3, "al", "Al", 12);
+    reports.verify(a, finder());
+    ASSERT_TRUE(settle());
+    ticks(60);
+
+    json body = report("periodic");
+    ASSERT_FALSE(body.is_null());
+    EXPECT_EQ(body["together"], json::parse("[[\"bea\",\"carl\",3.0],[\"al\",\"bea\",2.0],"
+                                            "[\"al\",\"carl\",2.0]]"));
 }
 
 TEST_F(RoomReportsTest, ReportCarriesTheWholeRecordAndRoundsToTenths) {

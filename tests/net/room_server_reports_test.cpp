@@ -3,8 +3,10 @@
 // for the player API.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "room_server_harness.h"
@@ -263,6 +265,37 @@ TEST_F(RoomServerReports, DroppedVerifiedPlayerIsReportedOnlyWhenItsSlotExpires)
     EXPECT_NE(room(code).stats.find("p2"), nullptr);
 }
 
+TEST_F(RoomServerReports, RemovedRoomReportsWhatItStillHoldsAsFinal) {
+    start();
+    MemClient& a = player(Protocol::ACTION_CREATE, "", "Alice", "p1");
+    const std::string code = a.code();
+    run_active(1.0, {&a});
+    // Figures of an account no connection carries any more.
+    net::PlayerStats& ghost = room(code).stats.get_or_add("p9");
+    ghost.name = "Gus";
+    ghost.kills = 2;
+    a.simple(Protocol::C_LEAVE);
+    run(0.5);
+    settle_all();
+    // Alice's own "leave" carries every figure since the last report.
+    ASSERT_EQ(api.count(kMatch), 1u);
+    const std::vector<json> first = match_bodies();
+    const json* gus = entry_of(first[0], "p9");
+    ASSERT_NE(gus, nullptr);
+    EXPECT_EQ((*gus)["kills"], 2);
+    EXPECT_EQ((*gus)["final"], false);
+    run(31.0);
+    settle_all();
+    ASSERT_EQ(server.get_room(code), nullptr);
+    std::vector<json> reports = match_bodies();
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[1]["reason"], "leave");
+    ASSERT_EQ(reports[1]["players"].size(), 1u);
+    EXPECT_EQ(reports[1]["players"][0]["player_id"], "p9");
+    EXPECT_EQ(reports[1]["players"][0]["kills"], 0);  // listed with zeros, being final
+    EXPECT_EQ(reports[1]["players"][0]["final"], true);
+}
+
 TEST_F(RoomServerReports, ShutdownReportsEveryPlayerAsFinalAndWaitsForTheAnswer) {
     start();
     MemClient& a = player(Protocol::ACTION_CREATE, "", "Alice", "p1");
@@ -293,21 +326,28 @@ TEST_F(RoomServerReports, HangingApiIsOutwaitedByNoMoreThanTwoSecondsPastTheGrac
     MemClient& a = player(Protocol::ACTION_CREATE, "", "Alice", "p1");
     run_active(1.0, {&a});
     api.on(kMatch, FakeHttpServer::Reply::hang());
+    // Gives up on its own well after the server stopped waiting for it.
+    server._reports.set_request_timeout(1.0);
     server.begin_shutdown();
-    run(0.2);
-    api.poll();  // the stand-in reads the report and holds on to it
+    // The stand-in reads the report and holds on to it.
+    ASSERT_TRUE(settle([this] { return api.hanging() == 1; }));
+    EXPECT_EQ(json::parse(api.requests_to(kMatch)[0].body)["reason"], "shutdown");
     EXPECT_EQ(server._http_pending(), 1);
-    run(2.7);
+    run(2.9);
     EXPECT_FALSE(logged("shutdown complete"));
     run(0.4);
     EXPECT_TRUE(logged("shutdown complete"));
     EXPECT_TRUE(server.quit_requested());
-    EXPECT_TRUE(poll_until([this] { return api.count(kMatch) == 1; },
-                           [this] {
-                               api.poll();
-                               server._reports.poll();
-                           }));
-    EXPECT_EQ(json::parse(api.requests_to(kMatch)[0].body)["reason"], "shutdown");
+    EXPECT_EQ(server._http_pending(), 0);
+
+    // The abandoned report's time-out passes: its completion never runs.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    while (std::chrono::steady_clock::now() < until) {
+        api.poll();
+        frame(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(logged("not accepted by the player API"));
 }
 
 TEST_F(RoomServerReports, RefusedReportIsLoggedAndItsFiguresAreGone) {

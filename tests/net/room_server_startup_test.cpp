@@ -97,6 +97,41 @@ TEST_F(RoomServerStartup, WarnsOnceWhenTheKeyWouldTravelInTheClear) {
     EXPECT_FALSE(logged("k)"));
 }
 
+TEST_F(RoomServerStartup, OnlyPlainHttpOffLoopbackIsWarnedAbout) {
+    struct Case {
+        std::string url;
+        bool warn;
+    };
+    const std::vector<Case> cases = {
+        {"http://127.0.0.1:9090", false},       {"http://127.8.9.10", false},
+        {"HTTP://LOCALHOST:9090/api", false},   {"http://[::1]:9090", false},
+        {"http://user@127.0.0.1", false},       {"https://api.example.org", false},
+        {"http://api.example.org", true},       {"http://10.0.0.5:9090", true},
+        {"http://127.0.0.1.example.org", true}, {"http://127.0.0.1@api.example.org", true},
+        {"http://[2001:db8::1]:9090", true},
+    };
+    for (const Case& c : cases) {
+        RoomServer s;
+        ManualServerClock clk;
+        std::vector<std::string> lines;
+        s.clock = &clk;
+        s.log_sink = [&](const std::string& l) { lines.push_back(l); };
+        s.getenv = [](const char*) { return std::string(); };
+        s.make_transport = [&](const std::string&, int,
+                               std::string&) -> std::shared_ptr<Protocol::PacketTransport> {
+            return net.listen();
+        };
+        s.api_url = c.url;
+        s.internal_key = "k";
+        s.start();
+        const auto warnings = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.find("WARNING") != std::string::npos;
+        });
+        EXPECT_EQ(warnings, c.warn ? 1 : 0) << c.url;
+        s.shutdown();
+    }
+}
+
 TEST_F(RoomServerStartup, ListenFailureEndsTheProcessOrLeavesTheServerInert) {
     listen_fails = true;
     start();

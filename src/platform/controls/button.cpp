@@ -44,13 +44,21 @@ std::shared_ptr<StyleBox> Button::box_for(DrawState s) const {
     return b ? b : get_theme_stylebox("normal");
 }
 
+Vec2 Button::icon_size() const {
+    if (!icon) return {};
+    Vec2 is = icon->size();
+    const float max_w = get_theme_constant("icon_max_width", 0.0f);
+    if (max_w > 0.0f && is.x > max_w) is = is * (max_w / is.x);
+    return is;
+}
+
 Vec2 Button::get_minimum_size() const {
     Vec2 m;
     auto font = get_theme_font();
     const float fs = get_theme_font_size();
     if (font && !text_.empty()) m = {font->measure(text_, fs), font->line_height(fs)};
     if (icon) {
-        Vec2 is = icon->size();
+        Vec2 is = icon_size();
         m.x += is.x + (text_.empty() ? 0.0f : get_theme_constant("h_separation", 4.0f));
         m.y = std::max(m.y, is.y);
     }
@@ -87,11 +95,11 @@ void Button::on_draw(Canvas& canvas) {
     gfx::TextStyle st = theme_text_style(*this, color);
     auto font = get_theme_font();
     float text_w = (font && !text_.empty()) ? font->measure(text_, st.size) : 0.0f;
-    float icon_w = icon ? icon->size().x : 0.0f;
+    const Vec2 is = icon_size();
+    float icon_w = is.x;
     float gap = (icon && !text_.empty()) ? get_theme_constant("h_separation", 4.0f) : 0.0f;
     float x = content.pos.x + (content.size.x - (text_w + icon_w + gap)) * 0.5f;
     if (icon) {
-        Vec2 is = icon->size();
         Color tint =
             get_theme_color(s == DrawState::Disabled ? "icon_disabled_color" : "icon_normal_color");
         canvas.draw_texture_rect(*icon, Rect2(x, content.center().y - is.y * 0.5f, is.x, is.y),

@@ -21,7 +21,10 @@ class Button : public Control {
 
     void set_text(std::string t) { text_ = std::move(t); }
     const std::string& text() const { return text_; }
-    std::shared_ptr<gfx::Texture> icon;  // drawn left of the text, "h_separation" apart
+    // Drawn left of the text, "h_separation" apart; the theme constant
+    // "icon_max_width" (0: none) shrinks a wider icon, keeping its proportions.
+    std::shared_ptr<gfx::Texture> icon;
+    Vec2 icon_size() const;
 
     bool disabled = false;
     bool toggle_mode = false;

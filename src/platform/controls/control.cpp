@@ -7,6 +7,7 @@
 #include "platform/controls/label.h"
 #include "platform/engine/scene_tree.h"
 #include "platform/engine/screen_layer.h"
+#include "platform/gfx/offscreen_view.h"
 
 namespace zibble::controls {
 
@@ -238,6 +239,12 @@ void Control::draw_after_children(DrawContext& ctx) {
     if (clip_contents) ctx.canvas.pop_clip();
 }
 
+bool Control::in_offscreen_view() const {
+    for (const Node* n = parent(); n; n = n->parent())
+        if (dynamic_cast<const gfx::OffscreenView*>(n)) return true;
+    return false;
+}
+
 bool Control::inside_clips(Vec2 p) const {
     for (const Control* c = parent_control(); c; c = c->parent_control())
         if (c->clip_contents && !c->global_rect().contains(p)) return false;
@@ -341,7 +348,7 @@ void Control::on_gui_input(InputEvent& event) {
             gui_input(event, {});
         return;
     }
-    if (mouse_filter == MouseFilter::Ignore) {
+    if (mouse_filter == MouseFilter::Ignore || in_offscreen_view()) {
         if (is_hovered()) set_hovered(false);
         return;
     }

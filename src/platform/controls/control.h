@@ -109,6 +109,7 @@ class Control : public Node {
     const gfx::Transform2D& draw_transform() const { return draw_xform_; }
 
     // ----- input
+    // Controls inside an off-screen view take no pointer input at all.
     MouseFilter mouse_filter = MouseFilter::Stop;
     FocusMode focus_mode = FocusMode::None;
     bool is_hovered() const;
@@ -181,6 +182,8 @@ class Control : public Node {
     void set_hovered(bool on);
     // Whether pointer input at `p` lies inside every clipping ancestor.
     bool inside_clips(Vec2 p) const;
+    // Drawn into an off-screen picture: not on screen, so no pointer input.
+    bool in_offscreen_view() const;
 
     Rect2 rect_;
     gfx::Transform2D draw_xform_;

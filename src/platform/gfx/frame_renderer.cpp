@@ -5,6 +5,7 @@
 #include "platform/engine/scene_tree.h"
 #include "platform/engine/screen_layer.h"
 #include "platform/gfx/node2d.h"
+#include "platform/gfx/offscreen_view.h"
 
 namespace zibble::gfx {
 
@@ -23,18 +24,57 @@ void FrameRenderer::collect(Node* node, int parent_z, bool group_root) {
     items_.push_back({z, true, node});
 }
 
+void FrameRenderer::draw_group(Node* root, DrawContext& ctx) {
+    canvas_.set_view(ctx.group_view);
+    canvas_.set_model(Transform2D());
+    canvas_.set_modulate(Color::white());
+    items_.clear();
+    any_z_ = false;
+    collect(root, 0, true);
+    if (any_z_)
+        std::stable_sort(items_.begin(), items_.end(),
+                         [](const Item& a, const Item& b) { return a.z < b.z; });
+    for (const Item& it : items_) {
+        if (it.after_children)
+            it.node->draw_after_children(ctx);
+        else
+            it.node->draw(ctx);
+    }
+}
+
 void FrameRenderer::render(SceneTree& tree, Vec2 target_pixels) {
+    const std::vector<DrawGroup> groups = tree.draw_groups();
     DrawContext ctx(canvas_);
+    ctx.time = tree.time();
+
+    // Off-screen views first, so the frame could show what they drew.
+    for (const DrawGroup& g : groups) {
+        auto* view = dynamic_cast<OffscreenView*>(g.root);
+        if (!view || !view->active || !view->is_visible_in_tree()) continue;
+        RenderTarget* rt = view->target();
+        if (!rt) continue;
+        rt->bind();
+        rt->clear(view->background);
+        ctx.layer = view;
+        ctx.target_size = ctx.visible_size = view->size();
+        ctx.group_view = Transform2D();
+        canvas_.begin(view->size());
+        draw_group(view, ctx);
+        canvas_.end();
+        rt->unbind();
+        view->frame_done();
+    }
+
     ctx.target_size = target_pixels;
     ScreenPoint vis = tree.viewport().visible_size();
     ctx.visible_size = {vis.x, vis.y};
-    ctx.time = tree.time();
     if (CameraNode* cam = CameraNode::current(&tree)) ctx.camera = cam->camera();
     // Interface units to pixels (the window may have more pixels than points).
     Vec2 ui_scale{vis.x > 0 ? target_pixels.x / vis.x : 1.0f,
                   vis.y > 0 ? target_pixels.y / vis.y : 1.0f};
     canvas_.begin(target_pixels);
-    for (const DrawGroup& g : tree.draw_groups()) {
+    for (const DrawGroup& g : groups) {
+        if (dynamic_cast<const OffscreenView*>(g.root)) continue;
         if (!g.root->is_visible_in_tree()) continue;
         canvas_.flush();
         ctx.layer = g.layer;
@@ -45,22 +85,7 @@ void FrameRenderer::render(SceneTree& tree, Vec2 target_pixels) {
             ctx.group_view =
                 Transform2D::scaling(ui_scale) * ctx.camera.world_to_screen(ctx.visible_size);
         }
-        canvas_.set_view(ctx.group_view);
-        canvas_.set_model(Transform2D());
-        canvas_.set_modulate(Color::white());
-
-        items_.clear();
-        any_z_ = false;
-        collect(g.root, 0, true);
-        if (any_z_)
-            std::stable_sort(items_.begin(), items_.end(),
-                             [](const Item& a, const Item& b) { return a.z < b.z; });
-        for (const Item& it : items_) {
-            if (it.after_children)
-                it.node->draw_after_children(ctx);
-            else
-                it.node->draw(ctx);
-        }
+        draw_group(g.root, ctx);
     }
     canvas_.end();
 }

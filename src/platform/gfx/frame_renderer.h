@@ -15,7 +15,8 @@ namespace zibble::gfx {
 
 // Draws a scene tree into the bound framebuffer: the world through the
 // tree's current camera, then each screen layer in interface units scaled to
-// the target's pixels, in the tree's group order. Within a group, nodes draw
+// the target's pixels, in the tree's group order; off-screen views draw into
+// their own targets before that. Within a group, nodes draw
 // by their z index (see Node2D), equal z in tree order. Install it as the
 // engine's draw hook:
 //   engine.set_draw_hook([&](SceneTree& t, Window& w) {
@@ -32,6 +33,7 @@ class FrameRenderer {
         Node* node;
     };
     void collect(Node* node, int parent_z, bool group_root);
+    void draw_group(Node* root, DrawContext& ctx);
 
     Canvas canvas_;
     std::vector<Item> items_;

@@ -8,6 +8,7 @@
 #include "platform/controls/line_edit.h"
 #include "platform/engine/scene_tree.h"
 #include "platform/engine/screen_layer.h"
+#include "platform/gfx/offscreen_view.h"
 
 namespace zibble::controls {
 namespace {
@@ -157,6 +158,21 @@ TEST_F(Ui, ClippingParentKeepsPointerInputInsideItsRectangle) {
     clip->clip_contents = false;
     click(250, 120);
     EXPECT_EQ(pressed, 2);
+}
+
+TEST_F(Ui, ControlsInAnOffscreenViewTakeNoPointerInput) {
+    auto* view = tree.root()->add_child(std::make_unique<gfx::OffscreenView>(400, 200));
+    auto* b = view->add_child(std::make_unique<Button>("card"));
+    b->set_rect(Rect2(0, 0, 400, 200));
+    b->layout({400, 200});
+    Button* below = button(Rect2(0, 0, 100, 100));
+    layout();
+    int card = 0, screen = 0;
+    b->pressed.connect([&] { ++card; });
+    below->pressed.connect([&] { ++screen; });
+    click(50, 50);
+    EXPECT_EQ(card, 0);
+    EXPECT_EQ(screen, 1);
 }
 
 TEST_F(Ui, TooltipShowsAfterTheDelayAndGoesOnLeaveOrPress) {

@@ -6,6 +6,7 @@
 #include "platform/engine/screen_layer.h"
 #include "platform/gfx/frame_renderer.h"
 #include "platform/gfx/node2d.h"
+#include "platform/gfx/offscreen_view.h"
 
 namespace zibble::gfx::test {
 namespace {
@@ -95,6 +96,41 @@ TEST_F(TreePixels, ZIndexOrdersDrawingWithinTheWorld) {
     EXPECT_TRUE(near_pixel(img, 26, 16, {255, 255, 0, 255}));  // the child rides with red
     EXPECT_TRUE(near_pixel(img, 48, 48, {255, 0, 255, 255}));  // above the floor
     EXPECT_TRUE(near_pixel(img, 48, 30, {0, 0, 0, 255}));      // the floor itself
+}
+
+TEST_F(TreePixels, OffscreenViewDrawsItsSubtreeIntoItsOwnPicture) {
+    SceneTree tree;
+    tree.viewport().set_window_size(64, 64);
+    auto* view = tree.root()->add_child(std::make_unique<OffscreenView>(40, 20, "Card"));
+    view->background = Color(0, 0, 1);
+    auto* red = view->add_child(square(10, Color(1, 0, 0)));
+    red->position = {30, 10};  // in the picture's pixels
+    EXPECT_TRUE(view->read_image().empty());
+
+    auto rt = RenderTarget::create(64, 64);
+    ASSERT_TRUE(rt);
+    rt->clear(Color::white());
+    rt->bind();
+    FrameRenderer renderer;
+    renderer.render(tree, rt->size());
+    renderer.render(tree, rt->size());
+    rt->unbind();
+    EXPECT_EQ(view->frames_drawn(), 2);
+    Image card = view->read_image();
+    ASSERT_EQ(card.width(), 40);
+    ASSERT_EQ(card.height(), 20);
+    EXPECT_TRUE(near_pixel(card, 30, 10, kRed));
+    EXPECT_TRUE(near_pixel(card, 5, 5, {0, 0, 255, 255}));
+    // Nothing of it reaches the screen.
+    Image screen = rt->read_image();
+    EXPECT_TRUE(near_pixel(screen, 30, 10, kWhite));
+    EXPECT_TRUE(near_pixel(screen, 5, 5, kWhite));
+    // Inactive, it keeps its last picture.
+    view->active = false;
+    rt->bind();
+    renderer.render(tree, rt->size());
+    rt->unbind();
+    EXPECT_EQ(view->frames_drawn(), 2);
 }
 
 }  // namespace

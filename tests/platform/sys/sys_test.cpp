@@ -134,7 +134,16 @@ TEST(Bridges, DesktopDefaultsAnswerNothingAndFakesStandIn) {
     EXPECT_TRUE(s.features->has("desktop"));
     EXPECT_TRUE(s.features->has("linux"));
     EXPECT_FALSE(s.features->has("web"));
+#ifdef ZIBBLE_DEDICATED_SERVER
+    EXPECT_TRUE(s.features->has("dedicated_server"));
+#else
     EXPECT_FALSE(s.features->has("dedicated_server"));
+#endif
+#ifdef ZIBBLE_EXPORTED_BUILD
+    EXPECT_TRUE(s.features->has("template"));
+#else
+    EXPECT_FALSE(s.features->has("template"));
+#endif
 
     FakeWebPage page;
     page.answer("innerHeight", 700);
