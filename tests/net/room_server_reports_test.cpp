@@ -265,6 +265,37 @@ TEST_F(RoomServerReports, DroppedVerifiedPlayerIsReportedOnlyWhenItsSlotExpires)
     EXPECT_NE(room(code).stats.find("p2"), nullptr);
 }
 
+TEST_F(RoomServerReports, RemovedRoomReportsWhatItStillHoldsAsFinal) {
+    start();
+    MemClient& a = player(Protocol::ACTION_CREATE, "", "Alice", "p1");
+    const std::string code = a.code();
+    run_active(1.0, {&a});
+    // Figures of an account no connection carries any more.
+    net::PlayerStats& ghost = room(code).stats.get_or_add("p9");
+    ghost.name = "Gus";
+    ghost.kills = 2;
+    a.simple(Protocol::C_LEAVE);
+    run(0.5);
+    settle_all();
+    // Alice's own "leave" carries every figure since the last report.
+    ASSERT_EQ(api.count(kMatch), 1u);
+    const std::vector<json> first = match_bodies();
+    const json* gus = entry_of(first[0], "p9");
+    ASSERT_NE(gus, nullptr);
+    EXPECT_EQ((*gus)["kills"], 2);
+    EXPECT_EQ((*gus)["final"], false);
+    run(31.0);
+    settle_all();
+    ASSERT_EQ(server.get_room(code), nullptr);
+    std::vector<json> reports = match_bodies();
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[1]["reason"], "leave");
+    ASSERT_EQ(reports[1]["players"].size(), 1u);
+    EXPECT_EQ(reports[1]["players"][0]["player_id"], "p9");
+    EXPECT_EQ(reports[1]["players"][0]["kills"], 0);  // listed with zeros, being final
+    EXPECT_EQ(reports[1]["players"][0]["final"], true);
+}
+
 TEST_F(RoomServerReports, ShutdownReportsEveryPlayerAsFinalAndWaitsForTheAnswer) {
     start();
     MemClient& a = player(Protocol::ACTION_CREATE, "", "Alice", "p1");
