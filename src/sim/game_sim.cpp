@@ -190,6 +190,7 @@ void GameSim::step() {
 }
 
 void GameSim::think_pass() {
+    bot_view.open();
     focus_.clear();
     if (think_budget)
         for (auto& s : snake_list_)
@@ -211,6 +212,7 @@ void GameSim::think_pass() {
         }
         if (brain.pending_at >= 0) brain.apply(*this, s);
     }
+    bot_view.close();
 }
 
 void GameSim::drain_events(std::vector<SimEvent>& out) {
