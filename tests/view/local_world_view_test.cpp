@@ -458,11 +458,21 @@ TEST(LocalViewRush, EndedRoundFreezesTheLocalSnakeAndShowsTheRanking) {
     }
 
     // More records of the same state queue nothing; the next round one change.
+    // The round reset clears the floor: those pickups start no power.
+    ASSERT_FALSE(w.pickups().empty());
+    const int64_t pickups_before = v.pickups_version;
+    int picked = 0;
+    v.power_picked.connect([&](int64_t, PowerUp, Vec2) { ++picked; });
     for (int i = 0; i < 400 && w.round_state == RoundState::ENDED; ++i)
         v.update(0.05);
     ASSERT_EQ(w.round_state, RoundState::PLAYING);
     EXPECT_EQ(states, (std::vector<RoundState>{RoundState::ENDED, RoundState::PLAYING}));
     EXPECT_TRUE(v.final_ranking.empty());
+    EXPECT_EQ(picked, 0);
+    EXPECT_GT(v.pickups_version, pickups_before);
+    ASSERT_EQ(v.pickup_count, static_cast<int>(w.pickups().size()));
+    for (std::size_t i = 0; i < w.pickups().size(); ++i)
+        EXPECT_EQ(v.pickup_pos[i], w.pickups()[i].pos);
 }
 
 TEST_F(LocalViewTest, ClosingDuringAFlushStopsIt) {

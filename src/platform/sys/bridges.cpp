@@ -27,6 +27,9 @@ FeatureTags FeatureTags::of_this_build() {
 #if defined(ZIBBLE_DEDICATED_SERVER)
     tags.insert("dedicated_server");
 #endif
+#if defined(ZIBBLE_EXPORTED_BUILD)
+    tags.insert("template");  // packaged for players, not a development run
+#endif
     return FeatureTags(std::move(tags));
 }
 

@@ -99,7 +99,8 @@ class CredentialStore {
 // operating system ("linux", "windows", "macos") on desktop; "web" (with
 // "web_android", "web_ios", "web_mobile" on phones) in the web build;
 // "mobile" with "android" or "ios" natively; "dedicated_server" in a
-// server-only build.
+// server-only build; "template" in an exported build (ZIBBLE_EXPORT), not in a
+// development run.
 class FeatureTags {
   public:
     FeatureTags() = default;

@@ -139,6 +139,11 @@ TEST(Bridges, DesktopDefaultsAnswerNothingAndFakesStandIn) {
 #else
     EXPECT_FALSE(s.features->has("dedicated_server"));
 #endif
+#ifdef ZIBBLE_EXPORTED_BUILD
+    EXPECT_TRUE(s.features->has("template"));
+#else
+    EXPECT_FALSE(s.features->has("template"));
+#endif
 
     FakeWebPage page;
     page.answer("innerHeight", 700);
