@@ -12,6 +12,7 @@
 #include "core/game_config.h"
 #include "core/rng.h"
 #include "core/vec2.h"
+#include "sim/bot_view.h"
 #include "sim/head_pairs.h"
 #include "sim/point_index.h"
 #include "sim/sim_interface.h"
@@ -158,6 +159,8 @@ class GameSim final : public Simulation {
     bool ambient_pellets = true;
     bool pickups_enabled = true;
     bool think_budget = false;
+    // What the thinks of one think pass read of the snakes (filled by the brains).
+    BotPassView bot_view;
     // Segment grid of body samples (data: owner id) and pellet grid (data: the
     // pellet id's low 32 bits, value: pellet value; look pellets up by slot).
     SpatialHash seg_grid;
@@ -287,6 +290,7 @@ class GameSim final : public Simulation {
     std::vector<Vec2> pickup_points_;
 
     std::vector<SimEvent> events_;
+    std::vector<std::string> name_pool_;  // spare name buffers for spawn records
     int64_t next_snake_id_ = 1;
     int64_t next_pellet_id_ = 1;
     int64_t next_pickup_id_ = 1;

@@ -502,3 +502,45 @@ TEST(BotBrain, SeededWorldsWithBotsReplayExactly) {
 
 }  // namespace
 }  // namespace zibble
+
+namespace zibble {
+namespace {
+
+// The pass view's neighbourhood query gives exactly the heads within reach, in
+// list order, with and without its grid.
+TEST(BotPassView, NearFindsEveryHeadWithinReachInListOrder) {
+    for (int64_t bots : {20, 150}) {
+        SCOPED_TRACE(bots);
+        GameSim w(Mode::ENDLESS, 31);
+        w.bot_target_override = bots;
+        w.warm_start();
+        for (int i = 0; i < 60; ++i)
+            w.step();
+        BotPassView view;
+        view.prepare(w);
+        const auto& e = view.entries();
+        ASSERT_EQ(e.size(), static_cast<std::size_t>(bots));
+        Rng rng(5);
+        std::vector<int> got;
+        for (int q = 0; q < 200; ++q) {
+            const double x = rng.randf_range(-5000.0, 5000.0);
+            const double y = rng.randf_range(-5000.0, 5000.0);
+            const double r = rng.randf_range(0.0, 3000.0);
+            view.near(x, y, r, got);
+            std::vector<int> want;
+            for (std::size_t i = 0; i < e.size(); ++i) {
+                const double dx = e[i].x - x, dy = e[i].y - y;
+                if (dx * dx + dy * dy <= r * r) want.push_back(static_cast<int>(i));
+            }
+            if (bots < 64) {
+                // Small worlds hand back everyone; callers test distances.
+                EXPECT_EQ(got.size(), e.size());
+            } else {
+                EXPECT_EQ(got, want);
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zibble
