@@ -114,11 +114,13 @@ void BM_BotThinks(benchmark::State& state) {
         const int64_t next = w.tick + 1;
         const long before = g_allocations.load();
         const auto t0 = std::chrono::steady_clock::now();
+        w.bot_view.open();  // as the world's think pass does
         for (const auto& s : w.snake_list()) {
             if (!s->alive || !s->brain || (next + s->brain->phase) % interval != 0) continue;
             s->brain->think(w, *s);
             ++thinks;
         }
+        w.bot_view.close();
         const auto t1 = std::chrono::steady_clock::now();
         allocs += g_allocations.load() - before;
         ++ticks;

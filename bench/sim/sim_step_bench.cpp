@@ -1,6 +1,8 @@
 // GameSim::step on seeded worlds of 8, 48 and 500 snakes at their pellet
-// target. Snakes steer by a fixed pattern of their id and the tick. Reports
-// microseconds per snake-tick and heap allocations per tick once warmed up.
+// target. BM_StepScripted: every snake steers by a fixed pattern of its id and
+// the tick. BM_StepBots: the bots steer themselves through their brains.
+// Reports microseconds per snake-tick and heap allocations per tick once the
+// world has warmed up.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -55,14 +57,15 @@ struct Pattern {
     }
 };
 
-void steer(GameSim& w, const Pattern& p) {
+void steer(GameSim& w, const Pattern& p, bool bots_steer) {
     for (const auto& s : w.snake_list()) {
+        if (bots_steer && s->is_bot) continue;
         const auto k = static_cast<std::size_t>((w.tick / 3 + s->id * 37) & 255);
         w.set_input(s->id, p.angle[k], (w.tick / 30 + s->id) % 7 == 0);
     }
 }
 
-void BM_Step(benchmark::State& state) {
+void run_world(benchmark::State& state, bool bots_steer) {
     const auto snakes = static_cast<int64_t>(state.range(0));
     GameSim w(Mode::ENDLESS, 12345);
     w.bot_target_override = snakes;
@@ -72,14 +75,14 @@ void BM_Step(benchmark::State& state) {
     events.reserve(4096);
     // Warm up: bodies grow, deaths and respawns start, every buffer reaches its size.
     for (int i = 0; i < 3600; ++i) {
-        steer(w, pattern);
+        steer(w, pattern, bots_steer);
         w.step();
         w.drain_events(events);
     }
     const long allocs_before = g_allocations.load();
     int64_t ticks = 0;
     for (auto _ : state) {
-        steer(w, pattern);
+        steer(w, pattern, bots_steer);
         w.step();
         w.drain_events(events);
         ++ticks;
@@ -96,7 +99,15 @@ void BM_Step(benchmark::State& state) {
     state.counters["deaths"] = static_cast<double>(w.stats.deaths);
 }
 
-BENCHMARK(BM_Step)->Arg(8)->Arg(48)->Arg(500)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+void BM_StepScripted(benchmark::State& state) {
+    run_world(state, false);
+}
+void BM_StepBots(benchmark::State& state) {
+    run_world(state, true);
+}
+
+BENCHMARK(BM_StepScripted)->Arg(8)->Arg(48)->Arg(500)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_StepBots)->Arg(8)->Arg(48)->Arg(500)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 }  // namespace
 }  // namespace zibble

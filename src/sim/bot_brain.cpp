@@ -25,6 +25,10 @@ double estimated_speed(const GameSim& world, const SimSnake& s) {
     return world.speed_of(s, s.boosting);
 }
 
+double length_of(double x, double y) {
+    return std::sqrt(x * x + y * y);
+}
+
 template <typename T>
 T of_tier(const std::array<T, 3>& row, Tier t) {
     return BotTiers::of(row, t);
@@ -125,7 +129,9 @@ void BotBrain::think(GameSim& world, SimSnake& snake) {
     bool punching = false;
     Goal chosen = Goal::NONE;
 
-    scan_heads(world, snake, reach_max);
+    BotPassView& pass = world.bot_view;
+    pass.prepare(world);
+    scan_heads(world, snake, pass, reach_max);
 
     double aim_x = 0.0, aim_y = 0.0;
     if (has_dodge_) {
@@ -136,7 +142,7 @@ void BotBrain::think(GameSim& world, SimSnake& snake) {
     } else if (has_flee_) {
         goal = std::atan2(me.hy - flee_y_, me.hx - flee_x_);
         const double flee_range = of_tier(BotTiers::FLEE_RANGE, tier);
-        const double d = std::hypot(flee_x_ - me.hx, flee_y_ - me.hy);
+        const double d = length_of(flee_x_ - me.hx, flee_y_ - me.hy);
         boost = tier == Tier::HARD && me.mass > GameConfig::BOOST_MIN_MASS + 10.0 &&
                 d < 0.6 * flee_range;
         cruising = false;
@@ -148,9 +154,9 @@ void BotBrain::think(GameSim& world, SimSnake& snake) {
         cruising = false;
         prey_id = -1;
         chosen = Goal::PUNCH;
-    } else if (const SimSnake* prey = hunt_target(world)) {
+    } else if (const SimSnake* prey = hunt_target(world, pass)) {
         const Vec2 ph = prey->head();
-        const double d = std::hypot(ph.x - me.hx, ph.y - me.hy);
+        const double d = length_of(ph.x - me.hx, ph.y - me.hy);
         const double lead = std::clamp(d / GameConfig::BOOST_SPEED, 0.2, 0.9);
         const double ahead =
             world.speed_of(*prey, prey->boosting) * lead + 2.0 * prey->radius + 2.0 * me.radius;
@@ -167,14 +173,14 @@ void BotBrain::think(GameSim& world, SimSnake& snake) {
         const double appetite = sated ? SATED_GREED : 1.0;
         if (best_food(world, range, appetite)) {
             goal = std::atan2(food_y_ - me.hy, food_x_ - me.hx);
-            const double d = std::hypot(food_x_ - me.hx, food_y_ - me.hy);
+            const double d = length_of(food_x_ - me.hx, food_y_ - me.hy);
             boost = !sated && food_value_ >= of_tier(BotTiers::FOOD_BOOST_VALUE, tier) &&
                     d > 120.0 && d < 440.0 && me.mass > GameConfig::BOOST_MIN_MASS + 12.0 &&
                     world.rng.randf() < 0.6;
             chosen = Goal::FOOD;
         } else {
             double w = wander_angle + world.rng.randf_range(-0.55, 0.55);
-            const double dist = std::hypot(me.hx, me.hy);
+            const double dist = length_of(me.hx, me.hy);
             const double arena = world.arena_radius;
             if (arena > 0.0 && dist > 0.55 * arena) {
                 const double pull = std::clamp((dist / arena - 0.55) * 2.5, 0.0, 0.8);
@@ -240,7 +246,9 @@ void BotBrain::add_capsule(double ax, double ay, double abx, double aby, double 
     c.span = span;
 }
 
-void BotBrain::scan_heads(const GameSim& world, const SimSnake& snake, double reach_max) {
+void BotBrain::scan_heads(const GameSim& world, const SimSnake& snake, const BotPassView& pass,
+                          double reach_max) {
+    const std::vector<BotPassView::Entry>& view = pass.entries();
     const Self& me = self_;
     const double own_speed = estimated_speed(world, snake);
     const double vx = me.dx * own_speed, vy = me.dy * own_speed;
@@ -256,14 +264,20 @@ void BotBrain::scan_heads(const GameSim& world, const SimSnake& snake, double re
     double flee_limit = of_tier(BotTiers::FLEE_RANGE, tier);
     flee_limit *= flee_limit;
 
-    for (const auto& other : world.snake_list()) {
-        const SimSnake& o = *other;
-        if (&o == &snake || !o.alive) continue;
-        const Vec2 oh = o.head();
-        const double rx = oh.x - me.hx, ry = oh.y - me.hy;
+    // No snake farther than this takes part in any test below.
+    const double span_max = pass.max_speed() * lead;
+    const double bound =
+        std::max({reach_max + span_max + 120.0,
+                  (own_speed + pass.max_speed()) * look + 2.0 * (me.radius + pass.max_radius()),
+                  std::sqrt(flee_limit)});
+    pass.near(me.hx, me.hy, bound, near_);
+    for (const int i : near_) {
+        const BotPassView::Entry& o = view[static_cast<std::size_t>(i)];
+        if (o.snake == &snake) continue;
+        const double rx = o.x - me.hx, ry = o.y - me.hy;
         const double d2 = rx * rx + ry * ry;
-        const double ospeed = estimated_speed(world, o);
-        const bool shielded = o.has_power(PowerUp::SHIELD);
+        const double ospeed = o.speed;
+        const bool shielded = o.shielded;
         const bool winner = o.mass >= me.mass * safe_ratio || shielded;
         double span = ospeed * lead;
         if (!winner) span *= 0.5;
@@ -274,9 +288,9 @@ void BotBrain::scan_heads(const GameSim& world, const SimSnake& snake, double re
         const double odx = std::cos(o.angle), ody = std::sin(o.angle);
 
         if (d2 <= keep * keep)
-            add_capsule(oh.x, oh.y, odx * span, ody * span, me.hit + o.radius * hitbox + me.safety,
+            add_capsule(o.x, o.y, odx * span, ody * span, me.hit + o.radius * hitbox + me.safety,
                         o.id, std::sqrt(d2), span);
-        if (!o.can_kill()) continue;
+        if (!o.can_kill) continue;
 
         if (winner) {
             if (d2 <= near * near) {
@@ -285,7 +299,7 @@ void BotBrain::scan_heads(const GameSim& world, const SimSnake& snake, double re
                 if (dv2 >= 1.0) {
                     const double tca = -(rx * dvx + ry * dvy) / dv2;
                     if (tca >= 0.0 && tca <= look) {
-                        const double miss = std::hypot(rx + dvx * tca, ry + dvy * tca);
+                        const double miss = length_of(rx + dvx * tca, ry + dvy * tca);
                         if (miss < (me.radius + o.radius) * hitbox + me.safety + 12.0 &&
                             tca < best_tca) {
                             best_tca = tca;
@@ -302,8 +316,8 @@ void BotBrain::scan_heads(const GameSim& world, const SimSnake& snake, double re
             const double d = std::sqrt(d2);
             if (odx * (-rx / d) + ody * (-ry / d) > 0.35) {
                 has_flee_ = true;
-                flee_x_ = oh.x;
-                flee_y_ = oh.y;
+                flee_x_ = o.x;
+                flee_y_ = o.y;
                 flee_limit = d2;
             }
         }
@@ -358,7 +372,7 @@ bool BotBrain::punch_target(const GameSim& world, const SimSnake& snake, double&
         (!victim->is_bot && victim->mass < HUNT_HUMAN_MIN_MASS))
         return false;
     double sx = me.hx - it.pos.x, sy = me.hy - it.pos.y;
-    const double sl = std::hypot(sx, sy);
+    const double sl = length_of(sx, sy);
     if (sl < 0.001) {
         sx = std::cos(me.heading + kPi / 2.0);
         sy = std::sin(me.heading + kPi / 2.0);
@@ -379,7 +393,7 @@ bool BotBrain::punch_target(const GameSim& world, const SimSnake& snake, double&
 
 // ---------------------------------------------------------------- hunt
 
-const SimSnake* BotBrain::hunt_target(GameSim& world) {
+const SimSnake* BotBrain::hunt_target(GameSim& world, const BotPassView& pass) {
     const Self& me = self_;
     const double range = of_tier(BotTiers::HUNT_RANGE, tier);
     if (prey_id >= 0) {
@@ -397,16 +411,17 @@ const SimSnake* BotBrain::hunt_target(GameSim& world) {
     }
     if (me.tick < hunt_cooldown_end || me.mass < HUNT_MIN_MASS) return nullptr;
 
-    const SimSnake* best = nullptr;
+    const BotPassView::Entry* best = nullptr;
     double best_d2 = range * range;
-    for (const auto& other : world.snake_list()) {
-        const SimSnake& o = *other;
-        if (o.id == me.id || !o.alive || o.is_safe() || o.mass * 1.3 > me.mass) continue;
-        if (!o.is_bot && o.mass < HUNT_HUMAN_MIN_MASS) continue;
-        const Vec2 oh = o.head();
-        const double ddx = oh.x - me.hx, ddy = oh.y - me.hy;
+    const std::vector<BotPassView::Entry>& view = pass.entries();
+    pass.near(me.hx, me.hy, range, near_);
+    for (const int i : near_) {
+        const BotPassView::Entry& o = view[static_cast<std::size_t>(i)];
+        const double ddx = o.x - me.hx, ddy = o.y - me.hy;
         const double d2 = ddx * ddx + ddy * ddy;
         if (d2 < 1.0 || d2 >= best_d2) continue;
+        if (o.id == me.id || o.is_safe || o.mass * 1.3 > me.mass) continue;
+        if (!o.is_bot && o.mass < HUNT_HUMAN_MIN_MASS) continue;
         const double d = std::sqrt(d2);
         if (me.dx * (ddx / d) + me.dy * (ddy / d) < 0.2) continue;
         best = &o;
@@ -418,7 +433,7 @@ const SimSnake* BotBrain::hunt_target(GameSim& world) {
     if (world.rng.randf() >= chance) return nullptr;
     prey_id = best->id;
     hunt_end = me.tick + ticks_of(HUNT_DURATION);
-    return best;
+    return best->snake;
 }
 
 // ---------------------------------------------------------------- food
@@ -442,7 +457,7 @@ bool BotBrain::best_food(const GameSim& world, double range, double appetite) {
             const double px = (col + 0.5) * grid.cell_size - grid.half_extent;
             const double py = (row + 0.5) * grid.cell_size - grid.half_extent;
             const double ox = px - me.hx, oy = py - me.hy;
-            const double d = std::hypot(ox, oy);
+            const double d = length_of(ox, oy);
             if (!(d < range)) continue;
             const double inv = 1.0 / std::max(d, 1.0);
             const double facing = me.dx * ox * inv + me.dy * oy * inv;
@@ -459,7 +474,7 @@ bool BotBrain::best_food(const GameSim& world, double range, double appetite) {
     const auto& pickups = world.pickups();
     for (std::size_t i = 0; i < pickups.size(); ++i) {
         const double ox = pickups[i].pos.x - me.hx, oy = pickups[i].pos.y - me.hy;
-        const double d = std::hypot(ox, oy);
+        const double d = length_of(ox, oy);
         if (!(d < 1.2 * range)) continue;
         const double inv = 1.0 / std::max(d, 1.0);
         const double facing = me.dx * ox * inv + me.dy * oy * inv;
@@ -546,11 +561,12 @@ bool BotBrain::blocked(const GameSim& world, double px, double py) const {
                 slot = it.nxt;
                 const auto owner = static_cast<std::size_t>(it.data);
                 if (it.data == me.id || it.data < 0 || owner >= ids) continue;
-                if (si >= world.seg_odo.size() || world.seg_odo[si] < world.seg_tail[owner])
-                    continue;
+                // Distance before the odometer: most samples are too far.
                 const double lim = me.hit + world.seg_hit[owner] + me.safety;
                 const double ddx = it.pos.x - px, ddy = it.pos.y - py;
-                if (ddx * ddx + ddy * ddy < lim * lim) return true;
+                if (ddx * ddx + ddy * ddy >= lim * lim) continue;
+                if (si < world.seg_odo.size() && world.seg_odo[si] >= world.seg_tail[owner])
+                    return true;
             }
         }
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sim/bot_tiers.h"
+#include "sim/bot_view.h"
 
 namespace zibble {
 
@@ -121,12 +122,13 @@ class BotBrain {
     };
 
     void reset(GameSim& world, SimSnake& snake);
-    void scan_heads(const GameSim& world, const SimSnake& snake, double reach_max);
+    void scan_heads(const GameSim& world, const SimSnake& snake, const BotPassView& pass,
+                    double reach_max);
     void add_capsule(double ax, double ay, double abx, double aby, double radius, int64_t owner,
                      double dist, double span);
     bool punch_target(const GameSim& world, const SimSnake& snake, double& aim_x,
                       double& aim_y) const;
-    const SimSnake* hunt_target(GameSim& world);
+    const SimSnake* hunt_target(GameSim& world, const BotPassView& pass);
     bool best_food(const GameSim& world, double range, double appetite);
     void cull_capsules(double reach);
     double clearance(const GameSim& world, double dir, double length) const;
@@ -140,6 +142,8 @@ class BotBrain {
     std::size_t capsule_count_ = 0;
     std::vector<int> live_;
     std::size_t live_count_ = 0;
+    // Entries of the pass view near the head, in list order.
+    std::vector<int> near_;
     // Head scan results.
     bool has_dodge_ = false;
     double dodge_heading_ = 0.0;

@@ -12,6 +12,8 @@ namespace zibble {
 namespace {
 constexpr double kDt = GameConfig::TICK_DT;
 constexpr int kInitialGridSlots = 4096;
+// Longest name a string keeps without a buffer of its own.
+const std::size_t kShortName = std::string().capacity();
 
 double grid_half_extent() {
     return GameConfig::arena_radius_for(40) + GameSim::GRID_MARGIN;
@@ -32,6 +34,22 @@ GameSim::GameSim(Mode mode_, uint64_t seed)
     round_state = RoundState::PLAYING;
     time_left = mode == Mode::RUSH ? GameConfig::RUSH_DURATION : 0.0;
     found_.resize(256);
+    constexpr std::size_t kPickupRoom = 64;
+    pickups_.reserve(kPickupRoom);
+    pickup_points_.reserve(kPickupRoom);
+    pickup_timers_.reserve(kPickupRoom);
+    pickup_index_.reserve(kPickupRoom);
+    name_pool_.reserve(64);
+    constexpr std::size_t kDeathRoom = 64;
+    death_victims_.reserve(kDeathRoom);
+    death_killers_.reserve(kDeathRoom);
+    death_causes_.reserve(kDeathRoom);
+    death_revenge_.reserve(kDeathRoom);
+    head_pairs_.reserve(kDeathRoom);
+    constexpr std::size_t kDropRoom = 16;
+    drop_ring_.resize(kDropRoom);
+    for (auto& job : drop_ring_)
+        job.body.reserve(static_cast<std::size_t>(GameConfig::MAX_SEGMENTS));
 }
 
 GameSim::~GameSim() = default;
@@ -65,10 +83,24 @@ int64_t GameSim::count_bots() const {
     return static_cast<int64_t>(snake_list_.size()) - human_count_;
 }
 
+// Sizes a new snake's buffers for the longest body the rules allow (bounded),
+// so that a snake growing to a size it never had does not allocate mid-tick.
+void GameSim::reserve_snake_storage(SimSnake& s) {
+    constexpr double kMaxReserve = 2048.0;
+    const double longest =
+        GameConfig::segment_spacing(GameConfig::MAX_RADIUS) * (GameConfig::MAX_SEGMENTS - 1);
+    const double points = (longest + 2.0 * TRIM_SLACK) / SimSnake::SIM_PATH_STEP + 4.0;
+    s.path.points.reserve(static_cast<std::size_t>(std::clamp(points, 64.0, kMaxReserve)));
+    s.body.reserve(static_cast<std::size_t>(GameConfig::MAX_SEGMENTS));
+    // Live samples plus the removed prefix kept until it is compacted.
+    s.cs_slots.reserve(1024);
+}
+
 int64_t GameSim::add_snake(std::string_view name, int skin, bool is_bot, int emote, int quip) {
     const int64_t id = next_snake_id_++;
     auto owned = std::make_unique<SimSnake>(id, name, Palette::wrap_skin(skin), is_bot);
     SimSnake& s = *owned;
+    reserve_snake_storage(s);
     s.emote = (emote >= 0 && !is_bot) ? emote : static_cast<int>(rng.randi_range(0, EMOTE_ID_MAX));
     s.quip = (quip >= 0 && !is_bot) ? quip : static_cast<int>(rng.randi_range(0, EMOTE_ID_MAX));
     if (is_bot) s.brain = std::make_unique<BotBrain>(*this, s);
@@ -158,6 +190,7 @@ void GameSim::step() {
 }
 
 void GameSim::think_pass() {
+    bot_view.open();
     focus_.clear();
     if (think_budget)
         for (auto& s : snake_list_)
@@ -179,9 +212,15 @@ void GameSim::think_pass() {
         }
         if (brain.pending_at >= 0) brain.apply(*this, s);
     }
+    bot_view.close();
 }
 
 void GameSim::drain_events(std::vector<SimEvent>& out) {
+    // The caller is done with the events it drained before: names too long to
+    // live inside their string go back to the pool for the next spawn records.
+    for (auto& e : out)
+        if (e.name.capacity() > kShortName && name_pool_.size() < name_pool_.capacity())
+            name_pool_.push_back(std::move(e.name));
     out.clear();
     out.swap(events_);
 }
@@ -280,6 +319,15 @@ void GameSim::set_light_events(bool on) {
     dense_color.clear();
     dense_id.clear();
     dense_slot_.clear();
+    if (on) {
+        const auto room =
+            static_cast<std::size_t>(std::max<int64_t>(4096, 2 * target_pellet_count()));
+        dense_pos.reserve(room);
+        dense_value.reserve(room);
+        dense_color.reserve(room);
+        dense_id.reserve(room);
+        dense_slot_.reserve(room);
+    }
     for (auto& p : pellet_store_) {
         if (p.slot < 0) continue;
         p.dense = -1;

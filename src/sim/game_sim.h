@@ -12,6 +12,7 @@
 #include "core/game_config.h"
 #include "core/rng.h"
 #include "core/vec2.h"
+#include "sim/bot_view.h"
 #include "sim/head_pairs.h"
 #include "sim/point_index.h"
 #include "sim/sim_interface.h"
@@ -158,6 +159,8 @@ class GameSim final : public Simulation {
     bool ambient_pellets = true;
     bool pickups_enabled = true;
     bool think_budget = false;
+    // What the thinks of one think pass read of the snakes (filled by the brains).
+    BotPassView bot_view;
     // Segment grid of body samples (data: owner id) and pellet grid (data: the
     // pellet id's low 32 bits, value: pellet value; look pellets up by slot).
     SpatialHash seg_grid;
@@ -200,6 +203,7 @@ class GameSim final : public Simulation {
     // Registry and events.
     void push(SimEvent e) { events_.push_back(std::move(e)); }
     void grow_per_id(int64_t id);
+    void reserve_snake_storage(SimSnake& s);
     int64_t count_bots() const;
 
     // Tick parts (game_sim.cpp).
@@ -235,7 +239,7 @@ class GameSim final : public Simulation {
 
     // Pellets, spawning, bot fill, arena and rounds (sim_world.cpp).
     void remove_pellet_at(std::size_t store_index, int64_t eater);
-    void compact_pellets();
+    void compact_pellets(bool force = false);
     void feed(SimSnake& s);
     void eat(SimSnake& s);
     void top_up_pellets(int64_t max_new);
@@ -243,6 +247,7 @@ class GameSim final : public Simulation {
     Vec2 random_in_disc(double r);
     Vec2 clamp_into_arena(Vec2 p, double margin) const;
     Vec2 find_spawn_point();
+    double nearest_sample_sq(Vec2 p, double r) const;
     void spawn(SimSnake& s);
     void respawn_timers(bool played);
     void respawn_bot(SimSnake& s);
@@ -260,6 +265,7 @@ class GameSim final : public Simulation {
     void end_all_powers(SimSnake& s);
     void tick_powers(SimSnake& s);
     void take_pickup(SimSnake& s);
+    void take_pickup_at(SimSnake& s, std::size_t index);
     void land_punches();
     bool try_punch(SimSnake& s);
     void pickup_timers();
@@ -284,6 +290,7 @@ class GameSim final : public Simulation {
     std::vector<Vec2> pickup_points_;
 
     std::vector<SimEvent> events_;
+    std::vector<std::string> name_pool_;  // spare name buffers for spawn records
     int64_t next_snake_id_ = 1;
     int64_t next_pellet_id_ = 1;
     int64_t next_pickup_id_ = 1;

@@ -4,6 +4,16 @@
 
 namespace zibble {
 
+void PointIndex::reserve(std::size_t n) {
+    std::size_t buckets = 16;
+    while (buckets < 2 * n)
+        buckets *= 2;
+    bucket_.reserve(buckets);
+    cx_.reserve(n);
+    cy_.reserve(n);
+    next_.reserve(n);
+}
+
 void PointIndex::build(const Vec2* points, std::size_t n, double cell_size) {
     cell_ = std::max(cell_size, 1e-6);
     inv_ = 1.0 / cell_;

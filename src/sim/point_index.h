@@ -16,6 +16,8 @@ class PointIndex {
   public:
     // Indexes points[0..n) with square cells of the given size.
     void build(const Vec2* points, std::size_t n, double cell_size);
+    // Makes room for n points, so that builds up to that size do not allocate.
+    void reserve(std::size_t n);
 
     // Calls f(index) for every point within cell_size / 2 of p (and some farther
     // ones): the 2 x 2 block of cells around the quadrant of p's cell. No order.

@@ -61,26 +61,32 @@ void GameSim::detect_collisions() {
 }
 
 bool GameSim::body_hit(const SimSnake& a, Vec2 head, double hit, int64_t& killer) const {
-    const double reach = hit + GameConfig::MAX_RADIUS * GameConfig::HITBOX_FACTOR;
+    // No sample lies within touching distance beyond hit + the largest hit
+    // radius of this tick, so the cells past that cannot hold a hit: scanning
+    // only the cells within it finds the same first hit in the same order.
+    const double reach =
+        std::min(hit + GameConfig::MAX_RADIUS * GameConfig::HITBOX_FACTOR, hit + max_seg_hit_);
     const SpatialHash& g = seg_grid;
     const int x0 = g.coord(head.x - reach), x1 = g.coord(head.x + reach);
     const int y0 = g.coord(head.y - reach), y1 = g.coord(head.y + reach);
     const auto self = static_cast<int32_t>(a.id);
     const bool lagged = a.lag_ticks > 0;
+    const double bound = (hit + max_seg_hit_) * (hit + max_seg_hit_);
     for (int row = y0; row <= y1; ++row) {
         for (int col = x0; col <= x1; ++col) {
             for (int slot = g.cell_head[static_cast<std::size_t>(row * g.dim + col)]; slot >= 0;
                  slot = g.items[static_cast<std::size_t>(slot)].nxt) {
                 const auto si = static_cast<std::size_t>(slot);
                 const SpatialHash::Item& item = g.items[si];
-                // Most samples in the cells are far: a bound over every owner first.
-                const double d2 = head.distance_squared_to(item.pos);
-                if (d2 >= (hit + max_seg_hit_) * (hit + max_seg_hit_)) continue;
+                // Most samples near a head are its own; of the rest most are
+                // far: a bound over every owner first.
                 const int32_t owner = item.data;
+                if (owner == self) continue;
+                const double d2 = head.distance_squared_to(item.pos);
+                if (d2 >= bound) continue;
                 const auto oi = static_cast<std::size_t>(owner);
                 const double touch = hit + seg_hit[oi];
-                if (d2 >= touch * touch) continue;
-                if (owner == self || seg_harmless[oi] != 0) continue;
+                if (d2 >= touch * touch || seg_harmless[oi] != 0) continue;
                 const double odo = seg_odo[si];
                 if (lagged) {
                     const SimSnake* o = snake_by_id_[oi];
@@ -188,6 +194,7 @@ GameSim::DropJob& GameSim::new_drop_job() {
                     drop_ring_.end());
         drop_start_ = 0;
         drop_ring_.emplace_back();
+        drop_ring_.back().body.reserve(static_cast<std::size_t>(GameConfig::MAX_SEGMENTS));
     }
     DropJob& job = drop_ring_[(drop_start_ + drop_size_) % drop_ring_.size()];
     ++drop_size_;

@@ -9,6 +9,7 @@ namespace zibble {
 namespace {
 constexpr double kDt = GameConfig::TICK_DT;
 constexpr int kPickupCandidates = 6;
+constexpr std::size_t kPickupScanMax = 16;
 }  // namespace
 
 // ---------------------------------------------------------------- powers
@@ -86,6 +87,20 @@ int64_t GameSim::add_pickup(Vec2 pos, PowerUp kind) {
 void GameSim::take_pickup(SimSnake& s) {
     if (pickups_.empty()) return;
     const double reach = s.radius + GameConfig::POWER_PICKUP_RADIUS;
+    const double reach_sq = reach * reach;
+    const Vec2 head = s.head();
+    std::size_t first = pickups_.size();
+    if (pickups_.size() <= kPickupScanMax) {
+        // A few pickups: a plain scan is cheaper than the index.
+        for (std::size_t i = 0; i < pickups_.size(); ++i) {
+            if (head.distance_squared_to(pickups_[i].pos) <= reach_sq) {
+                first = i;
+                break;
+            }
+        }
+        if (first < pickups_.size()) take_pickup_at(s, first);
+        return;
+    }
     if (pickup_index_dirty_ || 2.0 * reach > pickup_index_.cell_size()) {
         pickup_points_.clear();
         for (const auto& p : pickups_)
@@ -97,13 +112,13 @@ void GameSim::take_pickup(SimSnake& s) {
         pickup_index_dirty_ = false;
     }
     // The first pickup in the order of creation within reach.
-    const double reach_sq = reach * reach;
-    const Vec2 head = s.head();
-    std::size_t first = pickups_.size();
     pickup_index_.for_each_near(head, [&](std::size_t i) {
         if (i < first && head.distance_squared_to(pickups_[i].pos) <= reach_sq) first = i;
     });
-    if (first == pickups_.size()) return;
+    if (first < pickups_.size()) take_pickup_at(s, first);
+}
+
+void GameSim::take_pickup_at(SimSnake& s, std::size_t first) {
     const Pickup taken = pickups_[first];
     pickups_.erase(pickups_.begin() + static_cast<std::ptrdiff_t>(first));
     pickup_index_dirty_ = true;

@@ -35,6 +35,8 @@ Vec2 GameSim::clamp_into_arena(Vec2 p, double margin) const {
 // ---------------------------------------------------------------- pellets
 
 int64_t GameSim::add_pellet(Vec2 pos, double value, Color color) {
+    // A full store closes its holes (keeping the order) before it would grow.
+    if (pellet_store_.size() == pellet_store_.capacity()) compact_pellets(true);
     const int64_t id = next_pellet_id_++;
     SimPellet p;
     p.id = id;
@@ -107,8 +109,9 @@ void GameSim::remove_pellet_at(std::size_t store_index, int64_t eater) {
     ++pellet_holes_;
 }
 
-void GameSim::compact_pellets() {
-    if (pellet_holes_ <= 256 || pellet_holes_ * 2 <= pellet_store_.size()) return;
+void GameSim::compact_pellets(bool force) {
+    if (pellet_holes_ == 0) return;
+    if (!force && (pellet_holes_ <= 256 || pellet_holes_ * 2 <= pellet_store_.size())) return;
     std::size_t w = 0;
     for (std::size_t r = 0; r < pellet_store_.size(); ++r) {
         if (pellet_store_[r].slot < 0) continue;
@@ -126,9 +129,14 @@ void GameSim::grow_pellet_grid_if_needed() {
 }
 
 void GameSim::top_up_pellets(int64_t max_new) {
-    const int64_t need = target_pellet_count() - static_cast<int64_t>(pellet_live_);
+    const int64_t target = target_pellet_count();
+    const int64_t need = target - static_cast<int64_t>(pellet_live_);
     if (need <= 0) return;
     grow_pellet_grid_if_needed();
+    // Room for the holes that removals leave until the store is compacted, and
+    // for drops beyond the target, so that a warmed-up world does not allocate.
+    const auto room = static_cast<std::size_t>(std::min<int64_t>(target, 1 << 22)) * 2 + 1024;
+    if (pellet_store_.capacity() < room) pellet_store_.reserve(room);
     const int64_t n = std::min(need, max_new);
     const double r = std::max(arena_radius - 40.0, 50.0);
     const auto& weights = GameConfig::PELLET_WEIGHTS;
@@ -201,19 +209,55 @@ void GameSim::eat(SimSnake& s) {
 
 // ---------------------------------------------------------------- spawning
 
+// The squared distance from p to the nearest body sample within r (r² when
+// none is nearer). A minimum does not depend on the order of the scan, so
+// cells that lie wholly farther than the nearest sample so far are skipped.
+double GameSim::nearest_sample_sq(Vec2 p, double r) const {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    constexpr double kEdge = 1e-3;  // samples are put in cells by a division
+    const SpatialHash& g = seg_grid;
+    double nearest_sq = r * r;
+    const int x0 = g.coord(p.x - r), x1 = g.coord(p.x + r);
+    const int y0 = g.coord(p.y - r), y1 = g.coord(p.y + r);
+    auto gap = [&](int c, double v) {
+        // Border cells also hold what lies beyond the covered square.
+        const double lo = c == 0 ? -kInf : c * g.cell_size - g.half_extent - kEdge;
+        const double hi = c == g.dim - 1 ? kInf : (c + 1) * g.cell_size - g.half_extent + kEdge;
+        return std::max({lo - v, 0.0, v - hi});
+    };
+    for (int row = y0; row <= y1; ++row) {
+        const double dy = gap(row, p.y);
+        if (dy * dy >= nearest_sq) continue;
+        for (int col = x0; col <= x1; ++col) {
+            const double dx = gap(col, p.x);
+            if (dx * dx + dy * dy >= nearest_sq) continue;
+            for (int slot = g.cell_head[static_cast<std::size_t>(row * g.dim + col)]; slot >= 0;
+                 slot = g.items[static_cast<std::size_t>(slot)].nxt)
+                nearest_sq = std::min(
+                    nearest_sq, p.distance_squared_to(g.items[static_cast<std::size_t>(slot)].pos));
+        }
+    }
+    return nearest_sq;
+}
+
 Vec2 GameSim::find_spawn_point() {
     candidates_.clear();
     candidate_clear_.clear();
     const double disc = arena_radius * SPAWN_AREA_FRACTION;
     for (int i = 0; i < SPAWN_CANDIDATES; ++i)
         candidates_.push_back(random_in_disc(disc));
-    for (Vec2 c : candidates_) {
-        double nearest_sq = std::numeric_limits<double>::infinity();
-        for (const auto& o : snake_list_)
-            if (o->alive) nearest_sq = std::min(nearest_sq, c.distance_squared_to(o->head()));
-        candidate_clear_.push_back(
-            std::min(SPAWN_CLEAR_RADIUS, std::sqrt(nearest_sq) - SPAWN_HEAD_PENALTY));
+    // Nearest head of every candidate, snakes in the outer loop so that each
+    // snake record is read once.
+    candidate_clear_.assign(candidates_.size(), std::numeric_limits<double>::infinity());
+    for (const auto& o : snake_list_) {
+        if (!o->alive) continue;
+        const Vec2 h = o->head();
+        for (std::size_t i = 0; i < candidates_.size(); ++i)
+            candidate_clear_[i] =
+                std::min(candidate_clear_[i], candidates_[i].distance_squared_to(h));
     }
+    for (double& c : candidate_clear_)
+        c = std::min(SPAWN_CLEAR_RADIUS, std::sqrt(c) - SPAWN_HEAD_PENALTY);
     int best = -1;
     double best_clear = -std::numeric_limits<double>::infinity();
     for (int check = 0; check < SPAWN_GRID_CHECKS; ++check) {
@@ -229,18 +273,7 @@ Vec2 GameSim::find_spawn_point() {
         double full = m;
         if (m > 0.0) {
             const Vec2 p = candidates_[static_cast<std::size_t>(pick)];
-            const SpatialHash& g = seg_grid;
-            double nearest_sq = m * m;
-            const int x0 = g.coord(p.x - m), x1 = g.coord(p.x + m);
-            const int y0 = g.coord(p.y - m), y1 = g.coord(p.y + m);
-            for (int row = y0; row <= y1; ++row)
-                for (int col = x0; col <= x1; ++col)
-                    for (int slot = g.cell_head[static_cast<std::size_t>(row * g.dim + col)];
-                         slot >= 0; slot = g.items[static_cast<std::size_t>(slot)].nxt)
-                        nearest_sq = std::min(
-                            nearest_sq,
-                            p.distance_squared_to(g.items[static_cast<std::size_t>(slot)].pos));
-            full = std::min(m, std::sqrt(nearest_sq));
+            full = std::min(m, std::sqrt(nearest_sample_sq(p, m)));
         }
         if (full > best_clear) {
             best_clear = full;
@@ -282,8 +315,13 @@ void GameSim::spawn(SimSnake& s) {
     s.spawn_tick = tick;
     if (s.brain) s.brain->on_spawn(*this, s);
     after_teleport(s);
+    std::string storage;
+    if (!name_pool_.empty()) {
+        storage = std::move(name_pool_.back());
+        name_pool_.pop_back();
+    }
     push(SimEvent::make_snake_spawn(s.id, s.name, s.skin, s.is_bot, s.head(), s.angle, s.mass,
-                                    s.emote, s.quip));
+                                    s.emote, s.quip, std::move(storage)));
 }
 
 bool GameSim::request_respawn(int64_t id) {

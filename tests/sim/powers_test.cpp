@@ -260,36 +260,41 @@ TEST(PowersTest, PickupTargetFollowsTheSnakeCount) {
 }
 
 TEST(PowersTest, PickupsAreTakenFirstCreatedFirstAndOneATick) {
-    auto w = quiet_world();
-    SimSnake& a = add_placed(*w, Vec2(0, 0), 0.0, 10);
-    SimSnake& b = add_placed(*w, Vec2(60, 60), 0.0, 10);
-    // After the move all three lie within a's reach (radius + 40); only the
-    // third is within b's too.
-    const int64_t p1 = w->add_pickup(Vec2(30, -30), PowerUp::MAGNET);
-    const int64_t p2 = w->add_pickup(Vec2(10, 10), PowerUp::SPEED);
-    const int64_t p3 = w->add_pickup(Vec2(35, 30), PowerUp::SHIELD);
-    w->drain_events();
-    w->step();
-    auto ev = w->drain_events();
-    auto takes = of_type(ev, SimEventType::PICKUP_TAKE);
-    ASSERT_EQ(takes.size(), 2u);
-    EXPECT_EQ(takes[0].id, p1);  // the first created, though not the nearest
-    EXPECT_EQ(takes[0].snake, a.id);
-    EXPECT_EQ(takes[1].id, p3);  // a takes one a tick: b gets the third
-    EXPECT_EQ(takes[1].snake, b.id);
-    auto starts = of_type(ev, SimEventType::POWER_START);
-    ASSERT_EQ(starts.size(), 2u);
-    EXPECT_EQ(starts[0].snake, a.id);
-    EXPECT_EQ(starts[0].kind, PowerUp::MAGNET);
-    EXPECT_EQ(starts[1].kind, PowerUp::SHIELD);
-    ASSERT_EQ(w->pickup_count(), 1u);
-    w->step();
-    takes = of_type(w->drain_events(), SimEventType::PICKUP_TAKE);
-    ASSERT_EQ(takes.size(), 1u);
-    EXPECT_EQ(takes[0].id, p2);
-    EXPECT_EQ(takes[0].snake, a.id);
-    EXPECT_EQ(a.power_mask, GameSim::PM_MAGNET | GameSim::PM_SPEED);
-    EXPECT_EQ(w->pickup_count(), 0u);
+    // A few pickups are scanned, many go through an index: the same rule.
+    for (int far : {0, 40}) {
+        auto w = quiet_world();
+        SimSnake& a = add_placed(*w, Vec2(0, 0), 0.0, 10);
+        SimSnake& b = add_placed(*w, Vec2(60, 60), 0.0, 10);
+        for (int i = 0; i < far; ++i)
+            w->add_pickup(Vec2::of(-1500.0 + 70.0 * i, 900.0 - 40.0 * (i % 3)), PowerUp::SPEED);
+        // After the move all three lie within a's reach (radius + 40); only the
+        // third is within b's too.
+        const int64_t p1 = w->add_pickup(Vec2(30, -30), PowerUp::MAGNET);
+        const int64_t p2 = w->add_pickup(Vec2(10, 10), PowerUp::SPEED);
+        const int64_t p3 = w->add_pickup(Vec2(35, 30), PowerUp::SHIELD);
+        w->drain_events();
+        w->step();
+        auto ev = w->drain_events();
+        auto takes = of_type(ev, SimEventType::PICKUP_TAKE);
+        ASSERT_EQ(takes.size(), 2u) << far;
+        EXPECT_EQ(takes[0].id, p1);  // the first created, though not the nearest
+        EXPECT_EQ(takes[0].snake, a.id);
+        EXPECT_EQ(takes[1].id, p3);  // a takes one a tick: b gets the third
+        EXPECT_EQ(takes[1].snake, b.id);
+        auto starts = of_type(ev, SimEventType::POWER_START);
+        ASSERT_EQ(starts.size(), 2u);
+        EXPECT_EQ(starts[0].snake, a.id);
+        EXPECT_EQ(starts[0].kind, PowerUp::MAGNET);
+        EXPECT_EQ(starts[1].kind, PowerUp::SHIELD);
+        ASSERT_EQ(w->pickup_count(), static_cast<std::size_t>(far) + 1);
+        w->step();
+        takes = of_type(w->drain_events(), SimEventType::PICKUP_TAKE);
+        ASSERT_EQ(takes.size(), 1u);
+        EXPECT_EQ(takes[0].id, p2);
+        EXPECT_EQ(takes[0].snake, a.id);
+        EXPECT_EQ(a.power_mask, GameSim::PM_MAGNET | GameSim::PM_SPEED);
+        EXPECT_EQ(w->pickup_count(), static_cast<std::size_t>(far));
+    }
 }
 
 TEST(PowersTest, PlacementIsTheBestOfSixCandidates) {

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace zibble {
+
+class GameSim;
+class SimSnake;
+
+// What a think reads of every live snake, packed in list order, with a coarse
+// grid over the heads so that the head scan and the prey search visit only the
+// snakes near the bot. Nothing a think or an apply does changes these values,
+// so one copy serves every think of a tick: the world opens a pass before its
+// thinks and closes it after, and the first think of the pass fills it
+// (prepare). A think outside a pass fills it for itself.
+class BotPassView {
+  public:
+    struct Entry {
+        double x = 0.0, y = 0.0;  // head
+        double angle = 0.0;
+        double speed = 0.0;  // estimated: boost state and SPEED
+        double mass = 0.0;
+        double radius = 0.0;
+        int64_t id = -1;
+        const SimSnake* snake = nullptr;
+        bool is_bot = false;
+        bool shielded = false;  // holds SHIELD
+        bool can_kill = false;  // no spawn shield
+        bool is_safe = false;   // spawn shield or SHIELD
+    };
+
+    void open() {
+        open_ = true;
+        filled_ = false;
+    }
+    void close() { open_ = false; }
+    bool is_open() const { return open_; }
+
+    // Fills the entries unless this pass has them already.
+    void prepare(const GameSim& world);
+    // Live snakes in list order.
+    const std::vector<Entry>& entries() const { return entries_; }
+    // Largest estimated speed and radius among the entries.
+    double max_speed() const { return max_speed_; }
+    double max_radius() const { return max_radius_; }
+    // Indices of every entry whose head lies within r of (x, y), ascending (list
+    // order), into `out`. It may hold a few more entries just beyond r, never
+    // fewer: callers apply their own exact distance tests.
+    void near(double x, double y, double r, std::vector<int>& out) const;
+
+  private:
+    void fill(const GameSim& world);
+    void build_grid();
+    int col(double x) const;
+    int row(double y) const;
+
+    std::vector<Entry> entries_;
+    double max_speed_ = 0.0;
+    double max_radius_ = 0.0;
+    // Head grid over the heads' bounding box (only for crowded worlds).
+    bool gridded_ = false;
+    double min_x_ = 0.0, min_y_ = 0.0;
+    double inv_cell_ = 0.0;
+    int cols_ = 0, rows_ = 0;
+    std::vector<int32_t> cell_head_;  // first entry of each cell, -1 when empty
+    std::vector<int32_t> next_;       // next entry in the same cell, -1 at the end
+    bool open_ = false;
+    bool filled_ = false;
+};
+
+}  // namespace zibble
