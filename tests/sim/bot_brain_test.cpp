@@ -497,6 +497,26 @@ TEST(BotBrain, WanderingFarOutTurnsBackTowardTheCentre) {
     EXPECT_LT(std::abs(wrap_angle(bot.brain->wander_angle - kPi)), 0.2 * (kPi / 2 + 0.55) + 1e-9);
 }
 
+// The worked example of the feeler walk, in a world: fleeing straight ahead
+// (goal offset 0, no wobble) toward the wall, which blocks only the last probe.
+// The zero feeler scores 2.0, the clear -0.4 feeler 2.82, and the walk stops
+// there: the bot steers own heading - 0.5.
+TEST(BotBrain, FeelerWalkTurnsByAQuarterMoreThanTheFirstClearFeeler) {
+    auto w = quiet_world();
+    const double mass = 30.0;
+    const double r = GameConfig::radius_for_mass(mass);
+    const double hit = r * GameConfig::HITBOX_FACTOR;
+    const double reach = r * 2.2 + GameConfig::BASE_SPEED * 0.55;  // NORMAL, not boosting
+    const double wall = w->arena_radius - hit - BotBrain::WALL_KEEP;
+    const double x0 = wall - 0.96 * reach;  // 0.67 of the reach is clear, 1.0 is not
+    SimSnake& bot = place_bot(*w, Vec2(static_cast<float>(x0), 0), 0.0, mass, Tier::NORMAL);
+    add_placed(*w, Vec2(static_cast<float>(x0 - 150.0), 0), 0.0, 40.0);  // chasing from behind
+    think_now(*w, bot);
+    ASSERT_EQ(bot.brain->last_goal, Goal::FLEE);
+    EXPECT_TRUE(bot.brain->last_feeler_search);
+    EXPECT_NEAR(bot.brain->pending_heading, -0.5, 1e-12);
+}
+
 TEST(BotBrain, KeepsOffTheWall) {
     auto w = quiet_world();
     const double wall = w->arena_radius - 30.0;
