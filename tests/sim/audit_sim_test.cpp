@@ -109,6 +109,155 @@ TEST(AuditSimTest, SpawnSearchMatchesThePlainSearch) {
     }
 }
 
+struct Verdict {
+    bool dies = false;
+    int64_t killer = -1;
+    DeathCause cause = DeathCause::BODY;
+};
+
+// Collision detection for the one snake x that can die, as the rules state
+// it: head-on against every other head first (the first killer in list order),
+// else the first qualifying body sample in scan order (cells row by row,
+// column by column, each cell's list from its head), found by testing every
+// sample in the grid.
+Verdict reference_verdict(const GameSim& w, const SimSnake& x) {
+    Verdict v;
+    const double hit = x.radius * GameConfig::HITBOX_FACTOR;
+    const Vec2 head = x.head();
+    for (const auto& y : w.snake_list()) {
+        if (y.get() == &x || !y->alive) continue;
+        const double sum = hit + y->radius * GameConfig::HITBOX_FACTOR;
+        if (head.distance_squared_to(y->head()) >= sum * sum) continue;
+        if (!x.can_kill() || !y->can_kill()) continue;
+        const double big = std::max(x.mass, y->mass);
+        if (std::abs(x.mass - y->mass) <= GameConfig::HEAD_ON_TIE_RATIO * big || x.mass < y->mass)
+            return {true, y->id, DeathCause::HEAD_ON};
+    }
+    const SpatialHash& g = w.seg_grid;
+    std::vector<int> rank(static_cast<std::size_t>(g.capacity), -1);
+    for (std::size_t c = 0; c < g.cell_head.size(); ++c) {
+        int r = 0;
+        for (int slot = g.cell_head[c]; slot >= 0;
+             slot = g.items[static_cast<std::size_t>(slot)].nxt)
+            rank[static_cast<std::size_t>(slot)] = r++;
+    }
+    std::tuple<int, int, int> best{std::numeric_limits<int>::max(), 0, 0};
+    for (int slot = 0; slot < g.capacity; ++slot) {
+        const auto si = static_cast<std::size_t>(slot);
+        if (g.cell_of[si] < 0) continue;
+        const int64_t owner = g.items[si].data;
+        if (owner == x.id) continue;
+        const auto oi = static_cast<std::size_t>(owner);
+        const SimSnake* o = w.get_snake(owner);
+        if (w.seg_harmless[oi] != 0) continue;
+        const double odo = w.seg_odo[si];
+        if (x.lag_ticks > 0) {
+            const int64_t kk = std::min<int64_t>(x.lag_ticks, w.tick - o->hist_from);
+            const std::size_t h = oi * GameSim::HIST_LEN +
+                                  static_cast<std::size_t>((w.tick - kk) % GameSim::HIST_LEN);
+            if (odo < w.hist_tail[h] || odo > w.hist_odo[h]) continue;
+        } else if (odo < w.seg_tail[oi]) {
+            continue;
+        }
+        const double touch = hit + w.seg_hit[oi];
+        if (head.distance_squared_to(g.items[si].pos) >= touch * touch) continue;
+        const double zone = hit + o->radius * GameConfig::HITBOX_FACTOR;
+        if (head.distance_squared_to(o->head()) < zone * zone) continue;
+        const std::tuple<int, int, int> key{g.cell_of[si] / g.dim, g.cell_of[si] % g.dim, rank[si]};
+        if (key < best) {
+            best = key;
+            v = {true, owner, DeathCause::BODY};
+        }
+    }
+    return v;
+}
+
+// Every snake but one holds SHIELD, so only that one can die; without pellets
+// or death drops nothing changes the grid between detection and the end of the
+// tick except the victim's own samples, which its own test never reads.
+TEST(AuditSimTest, CollisionsMatchThePlainTest) {
+    for (int lag : {0, 9}) {
+        test::TunablesGuard guard;
+        GameConfig::ARENA_BASE_RADIUS = 900.0;
+        GameConfig::ARENA_PER_SQRT_SNAKE = 0.0;
+        GameConfig::DEATH_DROP_EFFICIENCY = 0.0;
+        auto w = quiet_world(Mode::ENDLESS, 77 + static_cast<uint64_t>(lag));
+        std::mt19937 gen(static_cast<uint32_t>(5 + lag));
+        std::uniform_real_distribution<double> u(-1.0, 1.0);
+        std::vector<SimSnake*> others;
+        for (int i = 0; i < 16; ++i) {
+            const Vec2 head = Vec2::of(600.0 * u(gen), 600.0 * u(gen));
+            others.push_back(&add_placed(*w, head, kPi * u(gen), 20.0 + 200.0 * (u(gen) + 1.0)));
+        }
+        SimSnake& x = add_placed(*w, Vec2(0, 0), 0.0, 60.0);
+        if (lag > 0) w->set_lag_comp(x.id, lag / 60.0);
+        int body = 0, head_on = 0, lives = 0;
+        for (int t = 0; t < 8000; ++t) {
+            if (t % 600 == 0)
+                for (SimSnake* o : others)
+                    w->give_power(o->id, PowerUp::SHIELD);
+            for (SimSnake* o : others)
+                if (gen() % 40 == 0) w->set_input(o->id, kPi * u(gen), false);
+            if (!x.alive) {
+                ASSERT_TRUE(w->request_respawn(x.id));
+                x.shield_time = 0.0;
+                ++lives;
+            }
+            // x heads for a point of some other body.
+            if (t % 20 == 0) {
+                const SimSnake& o = *others[gen() % others.size()];
+                const std::size_t n = o.cs_slots.size() - o.cs_start;
+                const auto slot = static_cast<std::size_t>(o.cs_slots[o.cs_start + gen() % n]);
+                const Vec2 to = w->seg_grid.items[slot].pos - x.head();
+                w->set_input(x.id, to.angle(), false);
+            }
+            w->drain_events();
+            w->step();
+            const Verdict want = reference_verdict(*w, x);
+            const auto dies = of_type(w->drain_events(), SimEventType::SNAKE_DIE);
+            ASSERT_EQ(dies.size(), want.dies ? 1u : 0u) << "tick " << w->tick;
+            if (!want.dies) continue;
+            EXPECT_EQ(dies[0].id, x.id);
+            EXPECT_EQ(dies[0].killer, want.killer) << "tick " << w->tick;
+            EXPECT_EQ(dies[0].cause, want.cause) << "tick " << w->tick;
+            (want.cause == DeathCause::BODY ? body : head_on) += 1;
+        }
+        EXPECT_GT(body, 20) << "lag " << lag;
+        EXPECT_GT(head_on, 0) << "lag " << lag;
+        EXPECT_GT(lives, 20);
+    }
+}
+
+// A head that lands between two bodies touches both: the scan order alone
+// decides the killer. The bodies straddle a column border of the grid.
+TEST(AuditSimTest, BetweenTwoBodiesTheScanOrderDecides) {
+    test::TunablesGuard guard;
+    GameConfig::ARENA_BASE_RADIUS = 900.0;
+    GameConfig::ARENA_PER_SQRT_SNAKE = 0.0;
+    GameConfig::DEATH_DROP_EFFICIENCY = 0.0;
+    for (bool left_first : {true, false}) {
+        for (double y : {100.0, 130.0, 170.0}) {
+            auto w = quiet_world();
+            const double border = -w->seg_grid.half_extent + 17 * w->seg_grid.cell_size;
+            const double first_x = left_first ? border - 20.0 : border + 20.0;
+            const double second_x = left_first ? border + 20.0 : border - 20.0;
+            SimSnake& b = add_placed(*w, Vec2::of(first_x, -200.0), -kPi / 2, 400.0);
+            SimSnake& c = add_placed(*w, Vec2::of(second_x, -200.0), -kPi / 2, 400.0);
+            w->give_power(b.id, PowerUp::SHIELD);
+            w->give_power(c.id, PowerUp::SHIELD);
+            SimSnake& x = add_placed(*w, Vec2::of(border, y), kPi / 2, 400.0);
+            w->drain_events();
+            w->step();
+            const Verdict want = reference_verdict(*w, x);
+            ASSERT_TRUE(want.dies);
+            ASSERT_EQ(want.cause, DeathCause::BODY);
+            const auto dies = of_type(w->drain_events(), SimEventType::SNAKE_DIE);
+            ASSERT_EQ(dies.size(), 1u);
+            EXPECT_EQ(dies[0].killer, want.killer) << left_first << " " << y;
+        }
+    }
+}
+
 struct PelletSeen {
     int64_t id;
     Vec2 pos;
