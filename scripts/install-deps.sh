@@ -12,6 +12,8 @@ PACKAGES=(
   libvorbis-dev
   # tests: the client on a virtual X display
   xvfb x11-utils
+  # tests: a TLS server with a certificate nobody vouches for
+  openssl
   # simulation, protocol and room server
   nlohmann-json3-dev libboost-dev libssl-dev libcurl4-openssl-dev ca-certificates
   # client

@@ -12,6 +12,8 @@ namespace zibble {
 namespace {
 constexpr double kDt = GameConfig::TICK_DT;
 constexpr int kInitialGridSlots = 4096;
+// Longest name a string keeps without a buffer of its own.
+const std::size_t kShortName = std::string().capacity();
 
 double grid_half_extent() {
     return GameConfig::arena_radius_for(40) + GameSim::GRID_MARGIN;
@@ -37,6 +39,13 @@ GameSim::GameSim(Mode mode_, uint64_t seed)
     pickup_points_.reserve(kPickupRoom);
     pickup_timers_.reserve(kPickupRoom);
     pickup_index_.reserve(kPickupRoom);
+    name_pool_.reserve(64);
+    constexpr std::size_t kDeathRoom = 64;
+    death_victims_.reserve(kDeathRoom);
+    death_killers_.reserve(kDeathRoom);
+    death_causes_.reserve(kDeathRoom);
+    death_revenge_.reserve(kDeathRoom);
+    head_pairs_.reserve(kDeathRoom);
     constexpr std::size_t kDropRoom = 16;
     drop_ring_.resize(kDropRoom);
     for (auto& job : drop_ring_)
@@ -207,6 +216,11 @@ void GameSim::think_pass() {
 }
 
 void GameSim::drain_events(std::vector<SimEvent>& out) {
+    // The caller is done with the events it drained before: names too long to
+    // live inside their string go back to the pool for the next spawn records.
+    for (auto& e : out)
+        if (e.name.capacity() > kShortName && name_pool_.size() < name_pool_.capacity())
+            name_pool_.push_back(std::move(e.name));
     out.clear();
     out.swap(events_);
 }

@@ -84,10 +84,14 @@ struct SimEvent {
     static std::string_view type_name(SimEventType t);
     std::string_view type_name() const { return type_name(t); }
 
+    // `storage` lends its buffer to the name, so a recycled string spares an
+    // allocation.
     static SimEvent make_snake_spawn(int64_t id, std::string_view name, int skin, bool is_bot,
-                                     Vec2 pos, double angle, double mass, int emote, int quip) {
+                                     Vec2 pos, double angle, double mass, int emote, int quip,
+                                     std::string&& storage = std::string()) {
         SimEvent e(SimEventType::SNAKE_SPAWN);
         e.id = id;
+        e.name = std::move(storage);
         e.name.assign(name);
         e.skin = skin;
         e.is_bot = is_bot;

@@ -315,8 +315,13 @@ void GameSim::spawn(SimSnake& s) {
     s.spawn_tick = tick;
     if (s.brain) s.brain->on_spawn(*this, s);
     after_teleport(s);
+    std::string storage;
+    if (!name_pool_.empty()) {
+        storage = std::move(name_pool_.back());
+        name_pool_.pop_back();
+    }
     push(SimEvent::make_snake_spawn(s.id, s.name, s.skin, s.is_bot, s.head(), s.angle, s.mass,
-                                    s.emote, s.quip));
+                                    s.emote, s.quip, std::move(storage)));
 }
 
 bool GameSim::request_respawn(int64_t id) {

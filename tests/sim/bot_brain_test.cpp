@@ -422,6 +422,101 @@ TEST(BotBrain, GoesForTheRichestFoodAndBoostsOnlyWhenHungry) {
     }
 }
 
+TEST(BotBrain, APickupIsFoodWorthFourteenThatOnlyHardBotsBoostFor) {
+    for (Tier tier : {Tier::HARD, Tier::NORMAL}) {
+        SCOPED_TRACE(static_cast<int>(tier));
+        GameSim w(Mode::ENDLESS, 8);
+        w.auto_bots = false;
+        w.ambient_pellets = false;
+        w.warm_start();
+        w.drain_events();
+        ASSERT_FALSE(w.pickups().empty());
+        const Vec2 p = w.pickups()[0].pos;
+        // 300 units from the pickup, facing it.
+        const Vec2 at = p - Vec2::from_angle(0.3) * 300.0f;
+        SimSnake& bot = place_bot(w, at, 0.3, 40.0, tier);
+        int food = 0, boosts = 0;
+        for (int i = 0; i < 50; ++i) {
+            think_now(w, bot);
+            food += bot.brain->last_goal == Goal::FOOD;
+            boosts += bot.brain->pending_boost;
+        }
+        EXPECT_EQ(food, 50);
+        if (tier == Tier::HARD)
+            EXPECT_GT(boosts, 10);  // six in ten
+        else
+            EXPECT_EQ(boosts, 0);  // 14 is below NORMAL's 16
+    }
+}
+
+TEST(BotBrain, PunchesAlongTheNearestBodyUnlessItsOwnerIsProtected) {
+    struct Case {
+        const char* what;
+        bool human;
+        double mass;
+        bool shield;
+        bool punch;
+    };
+    const Case cases[] = {
+        {"a bot", false, 20.0, false, true},
+        {"a bot at the start mass + 1", false, 11.0, false, false},
+        {"a shielded bot", false, 20.0, true, false},
+        {"a human of 25", true, 25.0, false, true},
+        {"a human lighter than 25", true, 24.0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto w = quiet_world();
+        SimSnake& bot = place_bot(*w, Vec2(0, 0), 0.0, 30.0, Tier::HARD);
+        SimSnake& v = add_placed(*w, Vec2(100, 120), kPi, c.mass, !c.human);
+        // A heavier body that would qualify lies farther away.
+        add_placed(*w, Vec2(-60, -200), kPi, 20.0, true);
+        w->step();  // the spawn shields are off in the segment attributes
+        w->give_power(bot.id, PowerUp::PUNCH);
+        if (c.shield) w->give_power(v.id, PowerUp::SHIELD);
+        bot.brain->hunt_cooldown_end = w->tick + 1000;  // keep the hunt out of it
+        think_now(*w, bot);
+        EXPECT_EQ(bot.brain->last_goal == Goal::PUNCH, c.punch);
+        if (c.punch && !bot.brain->last_feeler_search) {
+            // Toward a point 240 units ahead beside the body: about -0.18 rad
+            // from (5, 0) for a body sample near (95, 120).
+            EXPECT_NEAR(bot.brain->pending_heading, -0.18, 0.1);
+            EXPECT_FALSE(bot.brain->pending_boost);
+        }
+    }
+}
+
+TEST(BotBrain, WanderingFarOutTurnsBackTowardTheCentre) {
+    auto w = quiet_world();
+    const double out = 0.9 * w->arena_radius;
+    SimSnake& bot = place_bot(*w, Vec2(static_cast<float>(out), 0), kPi / 2, 30.0, Tier::NORMAL);
+    bot.brain->wander_angle = kPi / 2;
+    think_now(*w, bot);
+    ASSERT_EQ(bot.brain->last_goal, Goal::WANDER);
+    // Pull 0.8 of the way toward the centre (pi) from pi/2 +- 0.55.
+    EXPECT_LT(std::abs(wrap_angle(bot.brain->wander_angle - kPi)), 0.2 * (kPi / 2 + 0.55) + 1e-9);
+}
+
+// The worked example of the feeler walk, in a world: fleeing straight ahead
+// (goal offset 0, no wobble) toward the wall, which blocks only the last probe.
+// The zero feeler scores 2.0, the clear -0.4 feeler 2.82, and the walk stops
+// there: the bot steers own heading - 0.5.
+TEST(BotBrain, FeelerWalkTurnsByAQuarterMoreThanTheFirstClearFeeler) {
+    auto w = quiet_world();
+    const double mass = 30.0;
+    const double r = GameConfig::radius_for_mass(mass);
+    const double hit = r * GameConfig::HITBOX_FACTOR;
+    const double reach = r * 2.2 + GameConfig::BASE_SPEED * 0.55;  // NORMAL, not boosting
+    const double wall = w->arena_radius - hit - BotBrain::WALL_KEEP;
+    const double x0 = wall - 0.96 * reach;  // 0.67 of the reach is clear, 1.0 is not
+    SimSnake& bot = place_bot(*w, Vec2(static_cast<float>(x0), 0), 0.0, mass, Tier::NORMAL);
+    add_placed(*w, Vec2(static_cast<float>(x0 - 150.0), 0), 0.0, 40.0);  // chasing from behind
+    think_now(*w, bot);
+    ASSERT_EQ(bot.brain->last_goal, Goal::FLEE);
+    EXPECT_TRUE(bot.brain->last_feeler_search);
+    EXPECT_NEAR(bot.brain->pending_heading, -0.5, 1e-12);
+}
+
 TEST(BotBrain, KeepsOffTheWall) {
     auto w = quiet_world();
     const double wall = w->arena_radius - 30.0;

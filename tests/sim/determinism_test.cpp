@@ -35,10 +35,11 @@ std::string describe(const SimEvent& e) {
     return s;
 }
 
-// Steers every snake by a fixed pattern of its id and the tick, with bursts of
-// boost, so that snakes meet, eat, die and respawn.
+// Steers the humans by a fixed pattern of their id and the tick, with bursts
+// of boost; the bots steer themselves. Snakes meet, eat, die and respawn.
 void steer(GameSim& w) {
     for (const auto& s : w.snake_list()) {
+        if (s->is_bot) continue;
         const double t = static_cast<double>(w.tick) / 60.0;
         const double a = std::sin(t * 0.7 + static_cast<double>(s->id)) * 2.5 +
                          static_cast<double>(s->id) * 0.9 + t * 0.3;
@@ -119,8 +120,12 @@ TEST(DeterminismTest, LongRunsKeepTheBooksStraight) {
             w->drain_events(ev);
             if (tick % 5000 == 0) check_bookkeeping(*w);
         }
-        EXPECT_GT(w->stats.deaths, 10);
-        EXPECT_GT(w->stats.punches + w->stats.kills, 0);
+        // Every way of dying and scoring came up.
+        EXPECT_GT(w->stats.deaths, 100);
+        EXPECT_GT(w->stats.kills, 0);
+        EXPECT_GT(w->stats.head_on, 0);
+        EXPECT_GT(w->stats.revenges, 0);
+        EXPECT_GT(w->stats.punches, 0);
     }
 }
 
