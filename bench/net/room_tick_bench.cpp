@@ -4,7 +4,10 @@
 // (and the pending events) sent to each of the 12 players. The players sit
 // on the in-memory transport and drain their messages between measurements.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -120,6 +123,46 @@ void BM_FullRoomSimStepOnly(benchmark::State& state) {
     state.counters["snakes"] = static_cast<double>(r.room->sim->snake_count());
 }
 BENCHMARK(BM_FullRoomSimStepOnly)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// Making a room for a CREATE join (simulation with its bots, wire ids) and
+// what a room holds in memory once made.
+void BM_CreateRoom(benchmark::State& state) {
+    auto rss_kb = [] {
+        std::ifstream f("/proc/self/statm");
+        long pages = 0, resident = 0;
+        f >> pages >> resident;
+        return resident * (sysconf(_SC_PAGESIZE) / 1024);
+    };
+    Protocol::MemoryNetwork network;
+    ManualServerClock clock;
+    RoomServer server;
+    server.clock = &clock;
+    server.log_sink = [](const std::string&) {};
+    server.getenv = [](const char*) { return std::string(); };
+    server.make_transport = [&](const std::string&, int,
+                                std::string&) -> std::shared_ptr<Protocol::PacketTransport> {
+        return network.listen();
+    };
+    server.start();
+    server.frame();
+    const long rss0 = rss_kb();
+    for (auto _ : state) {
+        auto link = network.connect();
+        link->poll();
+        server.frame();
+        link->send_packet(Protocol::SERVER_PEER,
+                          Protocol::make_join(Protocol::ACTION_CREATE, "", 0, "P", 0),
+                          Protocol::CH_RELIABLE, true);
+        server.frame();
+        link->close();
+        server.frame();
+    }
+    state.counters["rooms"] = static_cast<double>(server._rooms.size());
+    state.counters["KB_per_room"] =
+        static_cast<double>(rss_kb() - rss0) /
+        static_cast<double>(std::max<std::size_t>(1, server._rooms.size()));
+}
+BENCHMARK(BM_CreateRoom)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 }  // namespace
 }  // namespace zibble::net

@@ -55,6 +55,10 @@ class RoomServer {
     static constexpr std::string_view DEFAULT_API_URL = "http://127.0.0.1:9090";
 
     static constexpr int MAX_PEERS = 600;
+    // Rooms held at once, empty ones waiting for removal included. A room
+    // costs about a megabyte and a few milliseconds to make, so creates are
+    // refused beyond this rather than letting a stream of them grow without bound.
+    static constexpr int MAX_ROOMS = MAX_PEERS;
     static constexpr std::size_t MAX_PACKET = 512;
     static constexpr int MAX_BAD_PACKETS = 40;
     static constexpr int MAX_INPUTS_PER_TICK = 6;
@@ -184,6 +188,7 @@ class RoomServer {
     std::vector<SimEvent> _events_tmp;
     std::vector<Signal<int>::Id> _signal_ids;
     Signal<int, Protocol::ByteSpan>::Id _packet_signal = 0;
+    bool _room_limit_logged = false;
 
     double _now() const;
     void _log(const std::string& message);
@@ -209,6 +214,7 @@ class RoomServer {
     void _leave_room(PeerInfo& p, const std::string& why, bool reserve);
     void _housekeeping(double now);
     Room* _create_room(int mode, const std::string& code = "");
+    bool _room_limit_reached();
     std::string _new_code();
     void _remove_room(const std::string& code);
     void _close_peer(int id);

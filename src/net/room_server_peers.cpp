@@ -187,6 +187,10 @@ void RoomServer::_on_join(PeerInfo& p, Protocol::ByteSpan bytes) {
             }
             room = get_room(code);
             if (!room) {
+                if (_room_limit_reached()) {
+                    _reject(p, Protocol::E_SERVER_FULL, "");
+                    return;
+                }
                 room = _create_room(mode, code);
                 if (!room) {
                     _reject(p, Protocol::E_BAD_REQUEST, "");
@@ -205,6 +209,10 @@ void RoomServer::_on_join(PeerInfo& p, Protocol::ByteSpan bytes) {
             }
             break;
         case Protocol::ACTION_CREATE:
+            if (_room_limit_reached()) {
+                _reject(p, Protocol::E_SERVER_FULL, "");
+                return;
+            }
             room = _create_room(mode);
             if (!room) {
                 _reject(p, Protocol::E_BAD_REQUEST, "");
@@ -428,6 +436,14 @@ Room* RoomServer::_create_room(int mode, const std::string& code) {
     _room_index[out->code] = out;
     _rooms.push_back(std::move(room));
     return out;
+}
+
+bool RoomServer::_room_limit_reached() {
+    const bool full = static_cast<int>(_rooms.size()) >= MAX_ROOMS;
+    if (full && !_room_limit_logged)
+        _log(strprintf("room limit of %d reached: new rooms refused", MAX_ROOMS));
+    _room_limit_logged = full;
+    return full;
 }
 
 std::string RoomServer::_new_code() {

@@ -281,6 +281,44 @@ TEST_F(RoomServerJoins, MoreThanMaxPeersConnectionsGetServerFull) {
     EXPECT_EQ(server.peer_count(), 600u);
 }
 
+TEST_F(RoomServerJoins, RoomsBeyondTheLimitAreRefusedUntilOneIsRemoved) {
+    // Each connection creates a room and leaves it: the empty rooms stay for 30 s.
+    for (int i = 0; i < net::RoomServer::MAX_ROOMS; ++i) {
+        MemClient c(net);
+        c.link->poll();
+        server.frame();
+        c.join(Protocol::ACTION_CREATE, "", "R" + std::to_string(i));
+        c.simple(Protocol::C_LEAVE);
+        c.link->poll();
+        server.frame();
+        c.link->poll();
+    }
+    ASSERT_EQ(server._rooms.size(), static_cast<std::size_t>(net::RoomServer::MAX_ROOMS));
+    const std::string kept = server._rooms.front()->code;
+
+    auto& create = connect();
+    create->join(Protocol::ACTION_CREATE, "", "Late");
+    auto& recreate = connect();
+    recreate->join(Protocol::ACTION_REJOIN, "QQQQ", "Back", 77);
+    auto& join = connect();
+    join->join(Protocol::ACTION_JOIN, kept, "Joiner");
+    run(0.1);
+    EXPECT_EQ(create->got.last_error(), Protocol::E_SERVER_FULL);
+    EXPECT_EQ(recreate->got.last_error(), Protocol::E_SERVER_FULL);
+    EXPECT_EQ(server.get_room("QQQQ"), nullptr);
+    EXPECT_EQ(join->got.welcomes, 1);  // joining an existing room still works
+    EXPECT_EQ(count_logged("room limit of 600 reached: new rooms refused"), 1);
+    EXPECT_EQ(server._rooms.size(), static_cast<std::size_t>(net::RoomServer::MAX_ROOMS));
+
+    // Once the empty rooms are gone, rooms can be made again.
+    run_active(31.0, {join.get()});
+    EXPECT_EQ(server._rooms.size(), 1u);
+    auto& again = connect();
+    again->join(Protocol::ACTION_CREATE, "", "Again");
+    run(0.1);
+    EXPECT_EQ(again->got.welcomes, 1);
+}
+
 TEST_F(RoomServerJoins, ConnectionWithoutAJoinIsClosedAfterTenSecondsSilently) {
     auto& c = connect();
     run(9.8);
