@@ -105,6 +105,47 @@ TEST(PowerTimersTest, TheMirrorFollowsTheFirstEntryAndTiesEndFromTheLast) {
     EXPECT_EQ(s.power_mask, GameSim::PM_MAGNET);
 }
 
+TEST(PowerEffectsTest, SpeedMultipliesPlainAndBoostedMoves) {
+    struct Case {
+        bool speed, boost;
+        double per_second;
+    };
+    for (const Case& c : {Case{false, false, 281.0}, Case{true, false, 281.0 * 1.45},
+                          Case{false, true, 562.0}, Case{true, true, 562.0 * 1.45}}) {
+        SCOPED_TRACE(testing::Message() << c.speed << " " << c.boost);
+        auto w = quiet_world();
+        SimSnake& s = add_placed(*w, Vec2(-600, 0), 0.0, 50);
+        if (c.speed) w->give_power(s.id, PowerUp::SPEED);
+        w->set_input(s.id, 0.0, c.boost);
+        w->step();
+        EXPECT_EQ(s.boosting, c.boost);
+        EXPECT_NEAR(s.head().x - s.prev_head.x, c.per_second * GameConfig::TICK_DT, 1e-3);
+    }
+}
+
+TEST(PowerEffectsTest, MagnetWidensTheEatingReach) {
+    struct Case {
+        bool magnet;
+        double beyond;  // past radius + 16 (+ 220 with MAGNET)
+        bool eaten;
+    };
+    for (const Case& c : {Case{false, -0.01, true}, Case{false, 0.01, false},
+                          Case{true, -0.01, true}, Case{true, 0.01, false}}) {
+        SCOPED_TRACE(testing::Message() << c.magnet << " " << c.beyond);
+        auto w = quiet_world();
+        SimSnake& s = add_placed(*w, Vec2(-600, 0), 0.0, 10);
+        if (c.magnet) w->give_power(s.id, PowerUp::MAGNET);
+        const double reach =
+            s.radius + GameConfig::MAGNET_RANGE + (c.magnet ? GameConfig::MAGNET_POWER_RANGE : 0.0);
+        const double x = -600.0 + 281.0 * GameConfig::TICK_DT;
+        const int64_t id = w->add_pellet(Vec2::of(x, -(reach + c.beyond)), 1.0, Color{});
+        w->step();
+        ASSERT_NEAR(s.head().x, x, 1e-3);
+        EXPECT_EQ(!w->has_pellet(id), c.eaten);
+        EXPECT_DOUBLE_EQ(s.mass, c.eaten ? 11.0 : 10.0);
+    }
+}
+
 TEST(PowerTimersTest, AShieldedHeadCrossesBodiesWhileAShieldedBodyStillKills) {
     struct Case {
         bool shield_runner;  // else the body's owner holds SHIELD
