@@ -219,5 +219,52 @@ TEST(PowerTimersTest, PowersHoldThroughTheRushPauseAndEndAtTheReset) {
     EXPECT_DOUBLE_EQ(s.punch_cooldown, 0.0);
 }
 
+// Two worlds of one seed with many pickups, all of them PUNCH, and a nuke fired
+// halfway: the same records, punches and nuke included.
+TEST(PowersReplayTest, PunchesAndANukeReplayIdentically) {
+    test::TunablesGuard guard;
+    GameConfig::PUNCH_SPAWN_CHANCE = 1.0;
+    GameConfig::PUNCH_MAX_ON_FLOOR = 10;
+    GameConfig::POWER_PICKUPS_PER_SNAKE = 1.0;
+    auto make = [] {
+        auto w = std::make_unique<GameSim>(Mode::ENDLESS, 2024);
+        w->add_snake("P", 0, false, 3, 4);
+        w->warm_start();
+        return w;
+    };
+    auto a = make();
+    auto b = make();
+    auto key = [](const SimEvent& e) {
+        return testing::PrintToString(std::vector<double>{
+            static_cast<double>(e.t), static_cast<double>(e.id), e.pos.x, e.pos.y, e.mass,
+            static_cast<double>(e.killer), static_cast<double>(e.victim),
+            static_cast<double>(e.puncher), e.amount, static_cast<double>(e.hits_left),
+            static_cast<double>(e.snake), static_cast<double>(e.kind), e.duration, e.value,
+            static_cast<double>(e.victims.size())});
+    };
+    int punches = 0, nukes = 0;
+    std::vector<SimEvent> ea, eb;
+    for (int tick = 0; tick < 3000; ++tick) {
+        if (tick == 1500) {
+            for (GameSim* w : {a.get(), b.get()}) {
+                w->place_snake(1, Vec2(0, 0), 0.0, 5000);
+                EXPECT_TRUE(w->request_nuke(1));
+            }
+        }
+        a->step();
+        b->step();
+        a->drain_events(ea);
+        b->drain_events(eb);
+        ASSERT_EQ(ea.size(), eb.size()) << "tick " << tick;
+        for (std::size_t i = 0; i < ea.size(); ++i) {
+            ASSERT_EQ(key(ea[i]), key(eb[i])) << "tick " << tick;
+            punches += ea[i].t == SimEventType::PUNCH ? 1 : 0;
+            nukes += ea[i].t == SimEventType::NUKE ? 1 : 0;
+        }
+    }
+    EXPECT_GT(punches, 0);
+    EXPECT_EQ(nukes, 1);
+}
+
 }  // namespace
 }  // namespace zibble
