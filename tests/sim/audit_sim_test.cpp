@@ -258,6 +258,116 @@ TEST(AuditSimTest, BetweenTwoBodiesTheScanOrderDecides) {
     }
 }
 
+// A self-playing world in the light-events mode with a lagged human, checked
+// every tick: the body history holds the last refresh of each tick, trimming
+// never drops a sample that was body during the last lag ticks, and the pellet
+// grid, the dense arrays and the samples agree with each other.
+TEST(AuditSimTest, HistoryTrimAndPelletBooksOverALongRun) {
+    GameSim w(Mode::ENDLESS, 2024);
+    w.set_light_events(true);
+    w.bot_target_override = 24;
+    const int64_t lagged = w.add_snake("L", 1, false, -1, -1);
+    const int64_t plain = w.add_snake("P", 2, false, -1, -1);
+    w.set_lag_comp(lagged, 0.25);
+    const int lag = w.get_snake(lagged)->lag_ticks;
+    ASSERT_EQ(lag, 15);
+    w.warm_start();
+    std::vector<std::vector<double>> tails;  // per id, per tick
+    std::vector<std::vector<double>> odos;   // per id: live sample odometers after the last tick
+    int trims_checked = 0;
+    for (int t = 0; t < 6000; ++t) {
+        for (int64_t id : {lagged, plain}) {
+            const SimSnake& s = *w.get_snake(id);
+            const double a = std::sin(w.tick * 0.013 + id) * 2.6 + w.tick * 0.004;
+            w.set_input(id, a, (w.tick / 40 + id) % 5 == 0);
+            if (!s.alive) w.request_respawn(id);
+        }
+        w.step();
+        w.drain_events();
+        w.eaten_count = 0;
+        const int64_t tick = w.tick;
+        for (const auto& sp : w.snake_list()) {
+            const SimSnake& s = *sp;
+            const auto id = static_cast<std::size_t>(s.id);
+            if (tails.size() <= id) {
+                tails.resize(id + 1);
+                odos.resize(id + 1);
+            }
+            tails[id].resize(static_cast<std::size_t>(tick) + 1, 0.0);
+            std::vector<double> now;
+            for (std::size_t i = s.cs_start; i < s.cs_slots.size(); ++i) {
+                const auto slot = static_cast<std::size_t>(s.cs_slots[i]);
+                ASSERT_EQ(w.seg_grid.items[slot].data, s.id);
+                ASSERT_GE(w.seg_grid.cell_of[slot], 0);
+                if (!now.empty()) {
+                    ASSERT_GT(w.seg_odo[slot], now.back());
+                }
+                now.push_back(w.seg_odo[slot]);
+            }
+            if (!s.alive) {
+                ASSERT_TRUE(now.empty());
+                odos[id].clear();
+                continue;
+            }
+            const double tail = s.odo - s.body_len;
+            tails[id][static_cast<std::size_t>(tick)] = tail;
+            const std::size_t h =
+                id * GameSim::HIST_LEN + static_cast<std::size_t>(tick % GameSim::HIST_LEN);
+            ASSERT_EQ(w.hist_odo[h], s.odo) << "tick " << tick;
+            ASSERT_EQ(w.hist_tail[h], tail) << "tick " << tick;
+            if (s.spawn_tick < tick && !odos[id].empty() && !now.empty()) {
+                // Samples that left the grid this tick lay behind every tail of
+                // the last `lag` ticks by more than the slack. (This tick's own
+                // tail is the one of its move, before eating, not seen here.)
+                const int64_t k = std::min<int64_t>(lag, tick - s.hist_from);
+                double keep = std::numeric_limits<double>::infinity();
+                for (int64_t j = 1; j <= k; ++j)
+                    keep = std::min(keep, tails[id][static_cast<std::size_t>(tick - j)]);
+                for (double o : odos[id]) {
+                    if (o >= now.front()) break;
+                    ASSERT_LT(o, keep - GameSim::TRIM_SLACK + 1e-9)
+                        << "tick " << tick << " snake " << s.id;
+                    ++trims_checked;
+                }
+            }
+            odos[id] = std::move(now);
+        }
+        // Pellets: the grid's cells, the dense arrays and the records agree.
+        if (t % 10 == 0) {
+            const SpatialHash& g = w.pellet_grid;
+            int listed = 0;
+            for (std::size_t c = 0; c < g.cell_head.size(); ++c) {
+                int n = 0;
+                double sum = 0.0;
+                for (int slot = g.cell_head[c]; slot >= 0;
+                     slot = g.items[static_cast<std::size_t>(slot)].nxt) {
+                    ++n;
+                    sum += g.value[static_cast<std::size_t>(slot)];
+                    ASSERT_EQ(static_cast<std::size_t>(g.cell_of[static_cast<std::size_t>(slot)]),
+                              c);
+                }
+                ASSERT_EQ(g.cell_count[c], n);
+                ASSERT_NEAR(g.cell_value[c], sum, 1e-2);
+                listed += n;
+            }
+            ASSERT_EQ(listed, g.used);
+            ASSERT_EQ(w.dense_pos.size(), w.pellet_count());
+            w.for_each_pellet([&](const PelletRecord& r) {
+                const auto& p = static_cast<const SimPellet&>(r);
+                ASSERT_GE(p.dense, 0);
+                const auto d = static_cast<std::size_t>(p.dense);
+                ASSERT_LT(d, w.dense_id.size());
+                ASSERT_EQ(w.dense_id[d], p.id);
+                ASSERT_EQ(w.dense_pos[d], p.pos);
+                ASSERT_EQ(w.pellet_at_slot(p.slot), &p);
+                ASSERT_EQ(g.cell_of[static_cast<std::size_t>(p.slot)], g.cell_index(p.pos));
+            });
+        }
+    }
+    EXPECT_GT(trims_checked, 1000);
+    EXPECT_GT(w.stats.deaths, 3);
+}
+
 struct PelletSeen {
     int64_t id;
     Vec2 pos;
