@@ -368,6 +368,105 @@ TEST(AuditSimTest, HistoryTrimAndPelletBooksOverALongRun) {
     EXPECT_GT(w.stats.deaths, 3);
 }
 
+// The drops of a revenge kill replayed from a copy of the generator: the death
+// drop first, then the confetti bonus (its colour drawn before its offset),
+// at most 32 pellets a tick, each job spread over its span of the body.
+TEST(AuditSimTest, DropReleaseReplaysTheRulesDrawForDraw) {
+    auto w = quiet_world();
+    SimSnake& v = add_placed(*w, Vec2(0, 0), 0.0, 1000);
+    w->place_snake_arc(v.id, 1200.0, 0.5, true, 1000);
+    SimSnake& k = add_placed(*w, Vec2(0, 1000), 0.0, 20);
+    k.nemesis_id = v.id;
+    w->kill(v, k.id, DeathCause::BODY);
+    w->drain_events();
+    struct Job {
+        int span;
+        int n;
+        double value;
+        double scatter;
+        bool revenge;
+    };
+    const int bc = v.body_count;
+    ASSERT_EQ(bc, 224);
+    const Job jobs[] = {{bc, 224, 800.0 / 224, GameSim::DROP_SCATTER * v.radius, false},
+                        {(bc + 1) / 2, 112, 500.0 / 112, 1.6 * v.radius, true}};
+    Rng r = w->rng;
+    std::size_t job = 0;
+    int done = 0;
+    int ticks = 0;
+    while (job < 2) {
+        w->step();
+        ++ticks;
+        const auto adds = of_type(w->drain_events(), SimEventType::PELLET_ADD);
+        ASSERT_LE(adds.size(), 32u);
+        for (const auto& e : adds) {
+            ASSERT_LT(job, 2u);
+            const Job& j = jobs[job];
+            const int idx =
+                std::min(static_cast<int>(static_cast<double>(done) * j.span / j.n), bc - 1);
+            Color color;
+            if (j.revenge)
+                color = Palette::PELLET_COLORS[static_cast<std::size_t>(
+                    r.randi_range(0, static_cast<int64_t>(Palette::PELLET_COLORS.size()) - 1))];
+            else
+                color = Palette::segment_color(v.skin, idx, bc);
+            Vec2 at = v.body[static_cast<std::size_t>(idx)] + disc_point(r, j.scatter);
+            const double lim = std::max(w->arena_radius - 12.0, 1.0);
+            if (at.length() > lim)
+                at = Vec2::of(at.x / at.length() * lim, at.y / at.length() * lim);
+            EXPECT_EQ(e.pos, at) << job << " " << done;
+            EXPECT_EQ(e.color, color) << job << " " << done;
+            EXPECT_DOUBLE_EQ(e.value, j.value);
+            if (++done == j.n) {
+                ++job;
+                done = 0;
+            }
+        }
+        if (adds.size() < 32u) break;
+    }
+    EXPECT_EQ(job, 2u);
+    EXPECT_EQ(ticks, 11);  // 336 pellets, 32 a tick
+    EXPECT_EQ(w->pending_drop_mass, 0.0);
+}
+
+// Ambient pellets replayed from a copy of the generator: a point in the disc,
+// the weight roll, and a colour drawn only for values below 5.
+TEST(AuditSimTest, AmbientTopUpReplaysTheRulesDrawForDraw) {
+    GameSim w(Mode::ENDLESS, 515);
+    w.auto_bots = false;
+    w.pickups_enabled = false;
+    Rng r = w.rng;
+    w.warm_start();
+    const auto adds = of_type(w.drain_events(), SimEventType::PELLET_ADD);
+    ASSERT_EQ(static_cast<int64_t>(adds.size()), w.target_pellet_count());
+    const double radius = std::max(w.arena_radius - 40.0, 50.0);
+    int golden = 0;
+    for (const auto& e : adds) {
+        const Vec2 at = disc_point(r, radius);
+        const double roll = r.randf();
+        double sum = 0.0;
+        std::size_t idx = 2;
+        for (std::size_t i = 0; i < 3; ++i) {
+            sum += GameConfig::PELLET_WEIGHTS[i];
+            if (sum > roll) {
+                idx = i;
+                break;
+            }
+        }
+        const double value = GameConfig::PELLET_VALUES[idx];
+        Color color = Palette::GOLDEN;
+        if (value < 5.0)
+            color = Palette::PELLET_COLORS[static_cast<std::size_t>(
+                r.randi_range(0, static_cast<int64_t>(Palette::PELLET_COLORS.size()) - 1))];
+        else
+            ++golden;
+        ASSERT_EQ(e.pos, at);
+        ASSERT_EQ(e.value, value);
+        ASSERT_EQ(e.color, color);
+    }
+    EXPECT_GT(golden, 10);
+}
+
 struct PelletSeen {
     int64_t id;
     Vec2 pos;
