@@ -105,6 +105,47 @@ TEST(PowerTimersTest, TheMirrorFollowsTheFirstEntryAndTiesEndFromTheLast) {
     EXPECT_EQ(s.power_mask, GameSim::PM_MAGNET);
 }
 
+TEST(PowerEffectsTest, SpeedMultipliesPlainAndBoostedMoves) {
+    struct Case {
+        bool speed, boost;
+        double per_second;
+    };
+    for (const Case& c : {Case{false, false, 281.0}, Case{true, false, 281.0 * 1.45},
+                          Case{false, true, 562.0}, Case{true, true, 562.0 * 1.45}}) {
+        SCOPED_TRACE(testing::Message() << c.speed << " " << c.boost);
+        auto w = quiet_world();
+        SimSnake& s = add_placed(*w, Vec2(-600, 0), 0.0, 50);
+        if (c.speed) w->give_power(s.id, PowerUp::SPEED);
+        w->set_input(s.id, 0.0, c.boost);
+        w->step();
+        EXPECT_EQ(s.boosting, c.boost);
+        EXPECT_NEAR(s.head().x - s.prev_head.x, c.per_second * GameConfig::TICK_DT, 1e-3);
+    }
+}
+
+TEST(PowerEffectsTest, MagnetWidensTheEatingReach) {
+    struct Case {
+        bool magnet;
+        double beyond;  // past radius + 16 (+ 220 with MAGNET)
+        bool eaten;
+    };
+    for (const Case& c : {Case{false, -0.01, true}, Case{false, 0.01, false},
+                          Case{true, -0.01, true}, Case{true, 0.01, false}}) {
+        SCOPED_TRACE(testing::Message() << c.magnet << " " << c.beyond);
+        auto w = quiet_world();
+        SimSnake& s = add_placed(*w, Vec2(-600, 0), 0.0, 10);
+        if (c.magnet) w->give_power(s.id, PowerUp::MAGNET);
+        const double reach =
+            s.radius + GameConfig::MAGNET_RANGE + (c.magnet ? GameConfig::MAGNET_POWER_RANGE : 0.0);
+        const double x = -600.0 + 281.0 * GameConfig::TICK_DT;
+        const int64_t id = w->add_pellet(Vec2::of(x, -(reach + c.beyond)), 1.0, Color{});
+        w->step();
+        ASSERT_NEAR(s.head().x, x, 1e-3);
+        EXPECT_EQ(!w->has_pellet(id), c.eaten);
+        EXPECT_DOUBLE_EQ(s.mass, c.eaten ? 11.0 : 10.0);
+    }
+}
+
 TEST(PowerTimersTest, AShieldedHeadCrossesBodiesWhileAShieldedBodyStillKills) {
     struct Case {
         bool shield_runner;  // else the body's owner holds SHIELD
@@ -176,6 +217,53 @@ TEST(PowerTimersTest, PowersHoldThroughTheRushPauseAndEndAtTheReset) {
     EXPECT_EQ(s.power_mask, 0);
     EXPECT_EQ(s.punch_hits_left, 0);
     EXPECT_DOUBLE_EQ(s.punch_cooldown, 0.0);
+}
+
+// Two worlds of one seed with many pickups, all of them PUNCH, and a nuke fired
+// halfway: the same records, punches and nuke included.
+TEST(PowersReplayTest, PunchesAndANukeReplayIdentically) {
+    test::TunablesGuard guard;
+    GameConfig::PUNCH_SPAWN_CHANCE = 1.0;
+    GameConfig::PUNCH_MAX_ON_FLOOR = 10;
+    GameConfig::POWER_PICKUPS_PER_SNAKE = 1.0;
+    auto make = [] {
+        auto w = std::make_unique<GameSim>(Mode::ENDLESS, 2024);
+        w->add_snake("P", 0, false, 3, 4);
+        w->warm_start();
+        return w;
+    };
+    auto a = make();
+    auto b = make();
+    auto key = [](const SimEvent& e) {
+        return testing::PrintToString(std::vector<double>{
+            static_cast<double>(e.t), static_cast<double>(e.id), e.pos.x, e.pos.y, e.mass,
+            static_cast<double>(e.killer), static_cast<double>(e.victim),
+            static_cast<double>(e.puncher), e.amount, static_cast<double>(e.hits_left),
+            static_cast<double>(e.snake), static_cast<double>(e.kind), e.duration, e.value,
+            static_cast<double>(e.victims.size())});
+    };
+    int punches = 0, nukes = 0;
+    std::vector<SimEvent> ea, eb;
+    for (int tick = 0; tick < 3000; ++tick) {
+        if (tick == 1500) {
+            for (GameSim* w : {a.get(), b.get()}) {
+                w->place_snake(1, Vec2(0, 0), 0.0, 5000);
+                EXPECT_TRUE(w->request_nuke(1));
+            }
+        }
+        a->step();
+        b->step();
+        a->drain_events(ea);
+        b->drain_events(eb);
+        ASSERT_EQ(ea.size(), eb.size()) << "tick " << tick;
+        for (std::size_t i = 0; i < ea.size(); ++i) {
+            ASSERT_EQ(key(ea[i]), key(eb[i])) << "tick " << tick;
+            punches += ea[i].t == SimEventType::PUNCH ? 1 : 0;
+            nukes += ea[i].t == SimEventType::NUKE ? 1 : 0;
+        }
+    }
+    EXPECT_GT(punches, 0);
+    EXPECT_EQ(nukes, 1);
 }
 
 }  // namespace
