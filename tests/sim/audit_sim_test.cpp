@@ -258,6 +258,215 @@ TEST(AuditSimTest, BetweenTwoBodiesTheScanOrderDecides) {
     }
 }
 
+// A self-playing world in the light-events mode with a lagged human, checked
+// every tick: the body history holds the last refresh of each tick, trimming
+// never drops a sample that was body during the last lag ticks, and the pellet
+// grid, the dense arrays and the samples agree with each other.
+TEST(AuditSimTest, HistoryTrimAndPelletBooksOverALongRun) {
+    GameSim w(Mode::ENDLESS, 2024);
+    w.set_light_events(true);
+    w.bot_target_override = 24;
+    const int64_t lagged = w.add_snake("L", 1, false, -1, -1);
+    const int64_t plain = w.add_snake("P", 2, false, -1, -1);
+    w.set_lag_comp(lagged, 0.25);
+    const int lag = w.get_snake(lagged)->lag_ticks;
+    ASSERT_EQ(lag, 15);
+    w.warm_start();
+    std::vector<std::vector<double>> tails;  // per id, per tick
+    std::vector<std::vector<double>> odos;   // per id: live sample odometers after the last tick
+    int trims_checked = 0;
+    for (int t = 0; t < 6000; ++t) {
+        for (int64_t id : {lagged, plain}) {
+            const SimSnake& s = *w.get_snake(id);
+            const double a = std::sin(w.tick * 0.013 + id) * 2.6 + w.tick * 0.004;
+            w.set_input(id, a, (w.tick / 40 + id) % 5 == 0);
+            if (!s.alive) w.request_respawn(id);
+        }
+        w.step();
+        w.drain_events();
+        w.eaten_count = 0;
+        const int64_t tick = w.tick;
+        for (const auto& sp : w.snake_list()) {
+            const SimSnake& s = *sp;
+            const auto id = static_cast<std::size_t>(s.id);
+            if (tails.size() <= id) {
+                tails.resize(id + 1);
+                odos.resize(id + 1);
+            }
+            tails[id].resize(static_cast<std::size_t>(tick) + 1, 0.0);
+            std::vector<double> now;
+            for (std::size_t i = s.cs_start; i < s.cs_slots.size(); ++i) {
+                const auto slot = static_cast<std::size_t>(s.cs_slots[i]);
+                ASSERT_EQ(w.seg_grid.items[slot].data, s.id);
+                ASSERT_GE(w.seg_grid.cell_of[slot], 0);
+                if (!now.empty()) {
+                    ASSERT_GT(w.seg_odo[slot], now.back());
+                }
+                now.push_back(w.seg_odo[slot]);
+            }
+            if (!s.alive) {
+                ASSERT_TRUE(now.empty());
+                odos[id].clear();
+                continue;
+            }
+            const double tail = s.odo - s.body_len;
+            tails[id][static_cast<std::size_t>(tick)] = tail;
+            const std::size_t h =
+                id * GameSim::HIST_LEN + static_cast<std::size_t>(tick % GameSim::HIST_LEN);
+            ASSERT_EQ(w.hist_odo[h], s.odo) << "tick " << tick;
+            ASSERT_EQ(w.hist_tail[h], tail) << "tick " << tick;
+            if (s.spawn_tick < tick && !odos[id].empty() && !now.empty()) {
+                // Samples that left the grid this tick lay behind every tail of
+                // the last `lag` ticks by more than the slack. (This tick's own
+                // tail is the one of its move, before eating, not seen here.)
+                const int64_t k = std::min<int64_t>(lag, tick - s.hist_from);
+                double keep = std::numeric_limits<double>::infinity();
+                for (int64_t j = 1; j <= k; ++j)
+                    keep = std::min(keep, tails[id][static_cast<std::size_t>(tick - j)]);
+                for (double o : odos[id]) {
+                    if (o >= now.front()) break;
+                    ASSERT_LT(o, keep - GameSim::TRIM_SLACK + 1e-9)
+                        << "tick " << tick << " snake " << s.id;
+                    ++trims_checked;
+                }
+            }
+            odos[id] = std::move(now);
+        }
+        // Pellets: the grid's cells, the dense arrays and the records agree.
+        if (t % 10 == 0) {
+            const SpatialHash& g = w.pellet_grid;
+            int listed = 0;
+            for (std::size_t c = 0; c < g.cell_head.size(); ++c) {
+                int n = 0;
+                double sum = 0.0;
+                for (int slot = g.cell_head[c]; slot >= 0;
+                     slot = g.items[static_cast<std::size_t>(slot)].nxt) {
+                    ++n;
+                    sum += g.value[static_cast<std::size_t>(slot)];
+                    ASSERT_EQ(static_cast<std::size_t>(g.cell_of[static_cast<std::size_t>(slot)]),
+                              c);
+                }
+                ASSERT_EQ(g.cell_count[c], n);
+                ASSERT_NEAR(g.cell_value[c], sum, 1e-2);
+                listed += n;
+            }
+            ASSERT_EQ(listed, g.used);
+            ASSERT_EQ(w.dense_pos.size(), w.pellet_count());
+            w.for_each_pellet([&](const PelletRecord& r) {
+                const auto& p = static_cast<const SimPellet&>(r);
+                ASSERT_GE(p.dense, 0);
+                const auto d = static_cast<std::size_t>(p.dense);
+                ASSERT_LT(d, w.dense_id.size());
+                ASSERT_EQ(w.dense_id[d], p.id);
+                ASSERT_EQ(w.dense_pos[d], p.pos);
+                ASSERT_EQ(w.pellet_at_slot(p.slot), &p);
+                ASSERT_EQ(g.cell_of[static_cast<std::size_t>(p.slot)], g.cell_index(p.pos));
+            });
+        }
+    }
+    EXPECT_GT(trims_checked, 1000);
+    EXPECT_GT(w.stats.deaths, 3);
+}
+
+// The drops of a revenge kill replayed from a copy of the generator: the death
+// drop first, then the confetti bonus (its colour drawn before its offset),
+// at most 32 pellets a tick, each job spread over its span of the body.
+TEST(AuditSimTest, DropReleaseReplaysTheRulesDrawForDraw) {
+    auto w = quiet_world();
+    SimSnake& v = add_placed(*w, Vec2(0, 0), 0.0, 1000);
+    w->place_snake_arc(v.id, 1200.0, 0.5, true, 1000);
+    SimSnake& k = add_placed(*w, Vec2(0, 1000), 0.0, 20);
+    k.nemesis_id = v.id;
+    w->kill(v, k.id, DeathCause::BODY);
+    w->drain_events();
+    struct Job {
+        int span;
+        int n;
+        double value;
+        double scatter;
+        bool revenge;
+    };
+    const int bc = v.body_count;
+    ASSERT_EQ(bc, 224);
+    const Job jobs[] = {{bc, 224, 800.0 / 224, GameSim::DROP_SCATTER * v.radius, false},
+                        {(bc + 1) / 2, 112, 500.0 / 112, 1.6 * v.radius, true}};
+    Rng r = w->rng;
+    std::size_t job = 0;
+    int done = 0;
+    int ticks = 0;
+    while (job < 2) {
+        w->step();
+        ++ticks;
+        const auto adds = of_type(w->drain_events(), SimEventType::PELLET_ADD);
+        ASSERT_LE(adds.size(), 32u);
+        for (const auto& e : adds) {
+            ASSERT_LT(job, 2u);
+            const Job& j = jobs[job];
+            const int idx =
+                std::min(static_cast<int>(static_cast<double>(done) * j.span / j.n), bc - 1);
+            Color color;
+            if (j.revenge)
+                color = Palette::PELLET_COLORS[static_cast<std::size_t>(
+                    r.randi_range(0, static_cast<int64_t>(Palette::PELLET_COLORS.size()) - 1))];
+            else
+                color = Palette::segment_color(v.skin, idx, bc);
+            Vec2 at = v.body[static_cast<std::size_t>(idx)] + disc_point(r, j.scatter);
+            const double lim = std::max(w->arena_radius - 12.0, 1.0);
+            if (at.length() > lim)
+                at = Vec2::of(at.x / at.length() * lim, at.y / at.length() * lim);
+            EXPECT_EQ(e.pos, at) << job << " " << done;
+            EXPECT_EQ(e.color, color) << job << " " << done;
+            EXPECT_DOUBLE_EQ(e.value, j.value);
+            if (++done == j.n) {
+                ++job;
+                done = 0;
+            }
+        }
+        if (adds.size() < 32u) break;
+    }
+    EXPECT_EQ(job, 2u);
+    EXPECT_EQ(ticks, 11);  // 336 pellets, 32 a tick
+    EXPECT_EQ(w->pending_drop_mass, 0.0);
+}
+
+// Ambient pellets replayed from a copy of the generator: a point in the disc,
+// the weight roll, and a colour drawn only for values below 5.
+TEST(AuditSimTest, AmbientTopUpReplaysTheRulesDrawForDraw) {
+    GameSim w(Mode::ENDLESS, 515);
+    w.auto_bots = false;
+    w.pickups_enabled = false;
+    Rng r = w.rng;
+    w.warm_start();
+    const auto adds = of_type(w.drain_events(), SimEventType::PELLET_ADD);
+    ASSERT_EQ(static_cast<int64_t>(adds.size()), w.target_pellet_count());
+    const double radius = std::max(w.arena_radius - 40.0, 50.0);
+    int golden = 0;
+    for (const auto& e : adds) {
+        const Vec2 at = disc_point(r, radius);
+        const double roll = r.randf();
+        double sum = 0.0;
+        std::size_t idx = 2;
+        for (std::size_t i = 0; i < 3; ++i) {
+            sum += GameConfig::PELLET_WEIGHTS[i];
+            if (sum > roll) {
+                idx = i;
+                break;
+            }
+        }
+        const double value = GameConfig::PELLET_VALUES[idx];
+        Color color = Palette::GOLDEN;
+        if (value < 5.0)
+            color = Palette::PELLET_COLORS[static_cast<std::size_t>(
+                r.randi_range(0, static_cast<int64_t>(Palette::PELLET_COLORS.size()) - 1))];
+        else
+            ++golden;
+        ASSERT_EQ(e.pos, at);
+        ASSERT_EQ(e.value, value);
+        ASSERT_EQ(e.color, color);
+    }
+    EXPECT_GT(golden, 10);
+}
+
 struct PelletSeen {
     int64_t id;
     Vec2 pos;
