@@ -90,6 +90,29 @@ TEST(PickupPlacementTest, TheBestCandidateIsFarthestFromLiveHeadsAndPickups) {
     EXPECT_EQ(w->pickup_at(0).pos, Vec2::of(d * std::cos(a), d * std::sin(a)));
 }
 
+TEST(PickupPlacementTest, TheCapCountsPunchPickupsOnTheFloorOnly) {
+    test::TunablesGuard guard;
+    GameConfig::PUNCH_SPAWN_CHANCE = 1.0;  // every roll would make a PUNCH
+    auto w = pickup_world(13, 8);          // target 2
+    w->warm_start();
+    ASSERT_EQ(w->pickup_count(), 2u);
+    EXPECT_EQ(w->pickup_at(0).kind, PowerUp::PUNCH);
+    EXPECT_NE(w->pickup_at(1).kind, PowerUp::PUNCH);  // one on the floor already
+    SimSnake& a = *w->snake_list()[0];
+    w->place_snake(a.id, w->pickup_at(0).pos, 0.0, 10);
+    w->step();
+    ASSERT_TRUE(a.has_power(PowerUp::PUNCH));
+    ASSERT_EQ(w->pickup_count(), 1u);
+    for (const auto& s : w->snake_list())
+        w->kill(*s, -1, DeathCause::BODY);
+    w->drain_events();
+    for (int i = 0; i < 600; ++i)
+        w->step();
+    auto adds = of_type(w->drain_events(), SimEventType::PICKUP_ADD);
+    ASSERT_EQ(adds.size(), 1u);
+    EXPECT_EQ(adds[0].kind, PowerUp::PUNCH);  // the taken one no longer counts
+}
+
 TEST(PickupTakingTest, ReachIsRadiusPlusPickupRadius) {
     struct Case {
         double mass;
