@@ -143,6 +143,22 @@ TEST(PickupTakingTest, ReachIsRadiusPlusPickupRadius) {
     }
 }
 
+TEST(PickupTakingTest, ASnakeTakesWithTheRadiusItJustAteTo) {
+    // Eating comes first in feeding: a big pellet widens the reach in time.
+    for (bool feast : {false, true}) {
+        SCOPED_TRACE(feast);
+        auto w = quiet_world();
+        SimSnake& s = add_placed(*w, Vec2(-500, 0), 0.0, 10);
+        const double x = -500.0 + 281.0 * GameConfig::TICK_DT;
+        if (feast) w->add_pellet(Vec2::of(x, 5.0), 1000.0, Color{});
+        const double before = s.radius + 40.0;
+        const double after = GameConfig::radius_for_mass(1010.0) + 40.0;
+        const int64_t id = w->add_pickup(Vec2::of(x, -(before + after) / 2.0), PowerUp::SHIELD);
+        w->step();
+        EXPECT_EQ(!w->has_pickup(id), feast);
+    }
+}
+
 TEST(PickupTakingTest, ATakenThirdPowerEvictsAfterTheTakeRecord) {
     auto w = quiet_world();
     SimSnake& s = add_placed(*w, Vec2(0, 0), 0.0, 10);
