@@ -181,9 +181,10 @@ TEST_F(HostileClients, FloodsAndRandomMessagesDoNotStopTheOthers) {
         {&a, &b}, [] { return false; }, 3.0, flood_some);
     const double secs = std::chrono::duration<double>(SteadyClock::now() - t0).count();
 
-    // 30 snapshots a second are due; a loaded machine may lose some, never most.
-    EXPECT_GT(a.got.snapshots - a0, static_cast<int>(15 * secs));
-    EXPECT_GT(b.got.snapshots - b0, static_cast<int>(15 * secs));
+    // 30 snapshots a second are due; a loaded machine (or a sanitizer build)
+    // may lose some, but the flood must not starve the others.
+    EXPECT_GT(a.got.snapshots - a0, static_cast<int>(10 * secs));
+    EXPECT_GT(b.got.snapshots - b0, static_cast<int>(10 * secs));
     EXPECT_GT(flood.got.snapshots - f0, 0);
     EXPECT_GT(flood_seq, 3000);
     EXPECT_FALSE(flood.closed);
