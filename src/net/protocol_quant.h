@@ -22,14 +22,20 @@ inline int64_t round_clamp(double v, int64_t lo, int64_t hi) {
     if (r >= static_cast<double>(hi)) return hi;
     return static_cast<int64_t>(r);
 }
-// Wraps into [-pi, pi).
+// Wraps into [-pi, pi). An angle already inside is returned untouched: any
+// arithmetic on it could move a value that lies on a rounding boundary of
+// ANGLE_SCALE to the other side, and peers quantise the plain value.
 inline double wrap_half_open(double a) {
     constexpr double kPi = std::numbers::pi;
     if (!std::isfinite(a)) return 0.0;
-    double w = std::fmod(a + kPi, 2.0 * kPi);  // exact, in (-2 pi, 2 pi)
-    if (w < 0.0) w += 2.0 * kPi;
-    w -= kPi;
-    if (w >= kPi) w = -kPi;
+    if (a >= -kPi && a < kPi) return a;
+    double w = std::fmod(a, 2.0 * kPi);  // exact, in (-2 pi, 2 pi)
+    if (w >= kPi) {
+        w -= 2.0 * kPi;
+    } else if (w < -kPi) {
+        w += 2.0 * kPi;
+    }
+    if (w >= kPi) w = -kPi;  // -pi - tiny can round up to pi
     return w;
 }
 }  // namespace detail

@@ -19,7 +19,12 @@ std::string format_log_line(int64_t unix_seconds, std::string_view message) {
     std::string line = "[";
     line += utc_stamp(unix_seconds);
     line += "] ";
-    line += message;
+    // Names and ids in messages come from clients: a control character
+    // would split the line or forge another one.
+    for (const char c : message) {
+        const auto u = static_cast<unsigned char>(c);
+        line += (u < 0x20 || u == 0x7F) ? '?' : c;
+    }
     return line;
 }
 

@@ -10,7 +10,8 @@ namespace zibble {
 // "2024-05-01T12:00:00": UTC, ISO 8601 extended form, no fraction, no zone.
 std::string utc_stamp(int64_t unix_seconds);
 
-// One room-server log line: "[<utc stamp>] <message>".
+// One room-server log line: "[<utc stamp>] <message>", control characters of
+// the message shown as "?".
 std::string format_log_line(int64_t unix_seconds, std::string_view message);
 
 // Where log lines go; the default writes each to standard output and flushes.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -31,8 +32,23 @@ TEST(ProtocolQuant, AnglesWrapIntoMinusPiToPi) {
     EXPECT_EQ(q_angle(0.0), 0);
     EXPECT_NEAR(q_angle(kPi / 2 + 200 * kPi), 16384, 1);
     EXPECT_EQ(q_angle(NAN), 0);
-    EXPECT_EQ(q_angle(1e300), q_angle(std::fmod(1e300 + kPi, 2 * kPi) - kPi));
+    // A huge angle wraps to its remainder of a full turn, not half a turn beside it.
+    EXPECT_EQ(q_angle(1e300), q_angle(std::remainder(1e300, 2 * kPi)));
     EXPECT_NEAR(dq_angle(q_angle(1.0)), 1.0, 1.0 / ANGLE_SCALE);
+}
+
+// Inside [-pi, pi) the angle is quantised as it is: round(a x ANGLE_SCALE),
+// halves away from zero. Halfway between two steps is where any arithmetic on
+// the angle before the product shows up as the neighbouring value.
+TEST(ProtocolQuant, AnglesInsideTheRangeRoundTheirPlainProduct) {
+    EXPECT_EQ(q_angle(-1.1415562282164029), -11907);
+    int wrong = 0;
+    for (int k = -32767; k < 32767; ++k) {
+        const double a = (k + 0.5) / ANGLE_SCALE;
+        const double expected = std::clamp(std::round(a * ANGLE_SCALE), -32767.0, 32767.0);
+        if (q_angle(a) != static_cast<int>(expected)) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(ProtocolQuant, Durations) {
@@ -165,7 +181,8 @@ TEST(ProtocolCodes, NormalizeAndRead) {
     EXPECT_EQ(normalize_code("ab-c1d"), "ABCD");
     EXPECT_EQ(normalize_code("io01"), "");
     EXPECT_EQ(normalize_code(" xy z9 "), "XYZ9");
-    EXPECT_EQ(normalize_code("\xC3\xA0" "b\xC5\xBF\xFF"),
+    EXPECT_EQ(normalize_code("\xC3\xA0"
+                             "b\xC5\xBF\xFF"),
               "BS");  // accents dropped, long s capitalised
     Bytes b = bytes({65, 0, 66, 67});
     ByteReader r(b);

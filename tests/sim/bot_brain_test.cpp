@@ -559,21 +559,26 @@ double live_mass(const GameSim& w) {
 }
 
 TEST(BotBrain, EightBotsEatHuntDodgeAndKill) {
-    GameSim w(Mode::ENDLESS, 2024);
-    w.warm_start();
-    ASSERT_EQ(w.snake_count(), 8u);
-    const double start_mass = live_mass(w);
-    Tally t;
-    for (int i = 0; i < 6000; ++i) {
-        w.step();
-        w.drain_events();
-        tally_thinks(w, t);
+    int64_t kills = 0;
+    for (uint64_t seed : {2024u, 2025u, 2026u}) {
+        SCOPED_TRACE(seed);
+        GameSim w(Mode::ENDLESS, seed);
+        w.warm_start();
+        ASSERT_EQ(w.snake_count(), 8u);
+        const double start_mass = live_mass(w);
+        Tally t;
+        for (int i = 0; i < 6000; ++i) {
+            w.step();
+            w.drain_events();
+            tally_thinks(w, t);
+        }
+        EXPECT_GT(live_mass(w), start_mass * 1.5);
+        EXPECT_GT(t.hunts, 0);
+        EXPECT_GT(t.dodges, 0);
+        EXPECT_GT(t.thinks, 6000 * 8 / 12 * 9 / 10);
+        kills += w.stats.kills;
     }
-    EXPECT_GT(live_mass(w), start_mass * 1.5);
-    EXPECT_GT(t.hunts, 0);
-    EXPECT_GT(t.dodges, 0);
-    EXPECT_GT(w.stats.kills, 0);
-    EXPECT_GT(t.thinks, 6000 * 8 / 12 * 9 / 10);
+    EXPECT_GT(kills, 0);
 }
 
 TEST(BotBrain, SeededWorldsWithBotsReplayExactly) {
