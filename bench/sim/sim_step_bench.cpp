@@ -8,43 +8,11 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "alloc_counter.h"
 #include "sim/game_sim.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-// Counting replacements of the global allocation functions.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace zibble {
 namespace {
@@ -88,7 +56,7 @@ void run_world(benchmark::State& state, bool bots_steer, bool brains = true) {
         w.step();
         w.drain_events(events);
     }
-    const long allocs_before = g_allocations.load();
+    const long allocs_before = bench::allocations();
     int64_t ticks = 0;
     for (auto _ : state) {
         steer(w, pattern, bots_steer);
@@ -96,7 +64,7 @@ void run_world(benchmark::State& state, bool bots_steer, bool brains = true) {
         w.drain_events(events);
         ++ticks;
     }
-    const long allocs = g_allocations.load() - allocs_before;
+    const long allocs = bench::allocations() - allocs_before;
     state.counters["snakes"] = static_cast<double>(w.snake_count());
     state.counters["pellets"] = static_cast<double>(w.pellet_count());
     state.counters["allocs_per_tick"] =

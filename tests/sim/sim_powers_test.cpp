@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <numbers>
 
 #include "sim/game_sim.h"
@@ -264,6 +265,60 @@ TEST(PowersReplayTest, PunchesAndANukeReplayIdentically) {
     }
     EXPECT_GT(punches, 0);
     EXPECT_EQ(nukes, 1);
+}
+
+// A long crowded match with pickups everywhere, a third of them PUNCH: after
+// every tick each snake's powers agree with its mask, mirror and punch state,
+// and the power_start / power_end records alone rebuild every mask.
+TEST(PowersReplayTest, PowerStateStaysConsistentInALongMatch) {
+    test::TunablesGuard guard;
+    GameConfig::PUNCH_SPAWN_CHANCE = 0.33;
+    GameConfig::PUNCH_MAX_ON_FLOOR = 10;
+    GameConfig::POWER_PICKUPS_PER_SNAKE = 1.5;
+    GameSim w(Mode::RUSH, 77);
+    w.bot_target_override = 24;
+    w.warm_start();
+    std::map<int64_t, int> seen;  // snake -> mask rebuilt from the records
+    int64_t starts = 0, refreshes = 0;
+    for (int tick = 0; tick < 12000; ++tick) {
+        w.step();
+        for (const auto& e : w.drain_events()) {
+            const int bit = SimSnake::power_bit(e.kind);
+            if (e.t == SimEventType::POWER_START) {
+                ++starts;
+                refreshes += (seen[e.snake] & bit) != 0 ? 1 : 0;
+                seen[e.snake] |= bit;
+            } else if (e.t == SimEventType::POWER_END) {
+                ASSERT_NE(seen[e.snake] & bit, 0) << "an end without a start";
+                seen[e.snake] &= ~bit;
+            }
+        }
+        for (const auto& sp : w.snake_list()) {
+            const SimSnake& s = *sp;
+            ASSERT_LE(s.powers.size(), 2u);
+            int mask = 0;
+            for (const auto& p : s.powers) {
+                ASSERT_EQ(mask & SimSnake::power_bit(p.kind), 0) << "a kind held twice";
+                mask |= SimSnake::power_bit(p.kind);
+                ASSERT_GT(p.time_left, 0.0001);
+                ASSERT_LE(p.time_left, p.duration);
+            }
+            ASSERT_EQ(s.power_mask, mask);
+            ASSERT_EQ(seen[s.id], mask) << "tick " << w.tick << " snake " << s.id;
+            ASSERT_EQ(s.power, s.powers.empty() ? PowerUp::NONE : s.powers[0].kind);
+            ASSERT_TRUE(s.alive || s.powers.empty());
+            if (s.has_power(PowerUp::PUNCH)) {
+                ASSERT_GT(s.punch_hits_left, 0);
+                ASSERT_LE(s.punch_hits_left, 10);
+            } else {
+                ASSERT_EQ(s.punch_hits_left, 0);
+                ASSERT_DOUBLE_EQ(s.punch_cooldown, 0.0);
+            }
+        }
+    }
+    EXPECT_GT(w.stats.punches, 0);
+    EXPECT_GT(starts, 100);
+    EXPECT_GT(refreshes, 0);
 }
 
 }  // namespace
