@@ -9,6 +9,7 @@
 #include <numbers>
 #include <random>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "core/palette.h"
@@ -465,6 +466,88 @@ TEST(AuditSimTest, AmbientTopUpReplaysTheRulesDrawForDraw) {
         ASSERT_EQ(e.color, color);
     }
     EXPECT_GT(golden, 10);
+}
+
+// The world's mass books, tick by tick, from the events alone: snakes and
+// pellets and queued drops hold mass; spawns bring it, deaths take it (a fifth
+// of it leaves, or all of it for a nuke), revenge adds half a victim's mass,
+// pellets culled leave; eating, drop release and punches only move it.
+double world_mass(const GameSim& w) {
+    double m = w.pending_drop_mass;
+    for (const auto& s : w.snake_list())
+        if (s->alive) m += s->mass;
+    w.for_each_pellet([&](const PelletRecord& p) { m += p.value; });
+    return m;
+}
+
+TEST(AuditSimTest, MassBooksBalanceEveryTick) {
+    test::TunablesGuard guard;
+    GameConfig::ARENA_BASE_RADIUS = 600.0;
+    GameConfig::ARENA_PER_SQRT_SNAKE = 150.0;
+    GameConfig::PUNCH_SPAWN_CHANCE = 0.5;  // punches too
+    GameSim w(Mode::ENDLESS, 31337);
+    w.auto_bots = false;
+    w.ambient_pellets = false;
+    for (int i = 0; i < 10; ++i)
+        w.add_snake("H", i, false, -1, -1);
+    w.warm_start();
+    std::unordered_map<int64_t, double> pellet_value;
+    std::vector<SimEvent> ev;
+    w.drain_events(ev);
+    int deaths = 0, revenges = 0, punches = 0;
+    double before = world_mass(w);
+    for (int t = 0; t < 20000; ++t) {
+        for (const auto& s : w.snake_list()) {
+            const double a = std::sin(w.tick * 0.011 + static_cast<double>(s->id)) * 2.5 +
+                             static_cast<double>(s->id) * 0.9 + w.tick * 0.003;
+            w.set_input(s->id, a, false);
+            if (!s->alive) w.request_respawn(s->id);
+        }
+        // Respawns between ticks bring their mass.
+        w.drain_events(ev);
+        for (const auto& e : ev)
+            if (e.t == SimEventType::SNAKE_SPAWN) before += e.mass;
+        w.step();
+        w.drain_events(ev);
+        double expect = before;
+        double last_die_mass = 0.0;
+        for (const auto& e : ev) {
+            switch (e.t) {
+                case SimEventType::SNAKE_SPAWN:
+                    expect += e.mass;
+                    break;
+                case SimEventType::SNAKE_DIE:
+                    last_die_mass = e.mass;
+                    expect -= e.mass;
+                    if (e.cause != DeathCause::NUKE)
+                        expect += e.mass * GameConfig::DEATH_DROP_EFFICIENCY;
+                    ++deaths;
+                    break;
+                case SimEventType::REVENGE:
+                    expect += last_die_mass * GameConfig::REVENGE_BONUS;
+                    ++revenges;
+                    break;
+                case SimEventType::PUNCH:
+                    ++punches;
+                    break;
+                case SimEventType::PELLET_ADD:
+                    pellet_value[e.id] = e.value;
+                    break;
+                case SimEventType::PELLET_EAT:
+                    if (e.eater < 0) expect -= pellet_value[e.id];
+                    pellet_value.erase(e.id);
+                    break;
+                default:
+                    break;
+            }
+        }
+        const double after = world_mass(w);
+        ASSERT_NEAR(after, expect, 1e-6 * std::max(1.0, after)) << "tick " << w.tick;
+        before = after;
+    }
+    EXPECT_GT(deaths, 50);
+    EXPECT_GT(revenges, 0);
+    EXPECT_GT(punches, 0);
 }
 
 struct PelletSeen {
