@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <deque>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -126,6 +127,9 @@ int main(int argc, char** argv) {
 
     WsIo io;
     std::deque<LoadClient> clients;
+    // While rooms are being filled, the players already in keep steering, so
+    // their streams do not pause as quiet ones.
+    double next_setup_input = 0;
     auto pump = [&](double s) {
         const double until = now() + s;
         do {
@@ -133,6 +137,11 @@ int main(int argc, char** argv) {
             const double t = now();
             for (auto& c : clients)
                 c.drain(t);
+            if (t >= next_setup_input) {
+                next_setup_input = t + 1.0 / 30.0;
+                for (auto& c : clients)
+                    if (c.welcomes > 0 && !c.closed) c.input();
+            }
             io.wait(0.0005);
         } while (now() < until);
     };
@@ -165,6 +174,7 @@ int main(int argc, char** argv) {
                                                    "C" + std::to_string(i), static_cast<int>(i)));
     }
 
+    next_setup_input = 1e30;  // from here on the play loop steers
     // Play: inputs at 30 Hz, staggered over the clients.
     const double play_start = now();
     double next_input = play_start;
@@ -197,6 +207,13 @@ int main(int argc, char** argv) {
         pump(0.0);
     }
     const double measured = now() - measure_start;
+    if (auto code = server.exit_code()) {
+        std::fprintf(stderr, "server ended early with code %d; its last lines:\n", *code);
+        const auto& l = server.lines();
+        for (std::size_t i = l.size() > 20 ? l.size() - 20 : 0; i < l.size(); ++i)
+            std::fprintf(stderr, "%s\n", l[i].c_str());
+        return 1;
+    }
     const double cpu = cpu_seconds(pid) - cpu0;
 
     std::vector<double> all_gaps, bytes_per_s, client_p95;
@@ -245,6 +262,21 @@ int main(int argc, char** argv) {
         std::printf("server-side snapshot gap p95: median %.0f worst %.0f ms\n", pct(gap_p95, 0.5),
                     pct(gap_p95, 1.0));
     }
+    std::map<std::string, int> close_reasons;
+    for (auto& c : clients)
+        if (c.closed) close_reasons[c.ws.error()] += 1;
+    for (const auto& [why, n] : close_reasons)
+        std::printf("clients closed: %d (%s)\n", n, why.c_str());
+    // Why clients were lost, from the server's own lines.
+    int quiet = 0, cannot_keep_up = 0, kicked = 0, dropped = 0;
+    for (const auto& l : lines) {
+        quiet += l.find("went quiet") != std::string::npos;
+        cannot_keep_up += l.find("cannot keep up") != std::string::npos;
+        kicked += l.find("' kicked (") != std::string::npos;
+        dropped += l.find("' dropped") != std::string::npos;
+    }
+    std::printf("server lines: went quiet %d, cannot keep up %d, kicked %d, dropped %d\n", quiet,
+                cannot_keep_up, kicked, dropped);
     std::printf("load program cpu: %.1f %% of one core\n",
                 100.0 * (own_cpu_seconds() - own0) / measured);
     return 0;

@@ -9,47 +9,14 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
+#include "alloc_counter.h"
 #include "sim/bot_brain.h"
 #include "sim/game_sim.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-// Counting replacements of the global allocation functions.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace zibble {
 namespace {
@@ -90,13 +57,13 @@ struct BotWorld {
 
 void BM_BotWorldTick(benchmark::State& state) {
     BotWorld bw(state.range(0));
-    const long allocs_before = g_allocations.load();
+    const long allocs_before = bench::allocations();
     int64_t ticks = 0;
     for (auto _ : state) {
         bw.tick();
         ++ticks;
     }
-    const long allocs = g_allocations.load() - allocs_before;
+    const long allocs = bench::allocations() - allocs_before;
     state.counters["snakes"] = static_cast<double>(bw.world->snake_count());
     state.counters["allocs_per_tick"] =
         static_cast<double>(allocs) / static_cast<double>(std::max<int64_t>(ticks, 1));
@@ -112,7 +79,7 @@ void BM_BotThinks(benchmark::State& state) {
         bw.tick();
         // The thinks of the tick to come, on the world as it stands.
         const int64_t next = w.tick + 1;
-        const long before = g_allocations.load();
+        const long before = bench::allocations();
         const auto t0 = std::chrono::steady_clock::now();
         w.bot_view.open();  // as the world's think pass does
         for (const auto& s : w.snake_list()) {
@@ -122,7 +89,7 @@ void BM_BotThinks(benchmark::State& state) {
         }
         w.bot_view.close();
         const auto t1 = std::chrono::steady_clock::now();
-        allocs += g_allocations.load() - before;
+        allocs += bench::allocations() - before;
         ++ticks;
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
     }

@@ -1,48 +1,18 @@
 // GameSim::step on seeded worlds of 8, 48 and 500 snakes at their pellet
-// target. BM_StepScripted: every snake steers by a fixed pattern of its id and
-// the tick. BM_StepBots: the bots steer themselves through their brains.
+// target. BM_StepScripted: bots, every snake steered by a fixed pattern of its
+// id and the tick (the brains still think). BM_StepBots: the bots steer
+// themselves. BM_StepNoBrains: humans only, steered by the pattern and
+// respawned at once: the simulation without any brain.
 // Reports microseconds per snake-tick and heap allocations per tick once the
 // world has warmed up.
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "alloc_counter.h"
 #include "sim/game_sim.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-// Counting replacements of the global allocation functions.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace zibble {
 namespace {
@@ -60,15 +30,22 @@ struct Pattern {
 void steer(GameSim& w, const Pattern& p, bool bots_steer) {
     for (const auto& s : w.snake_list()) {
         if (bots_steer && s->is_bot) continue;
+        if (!s->alive && !s->is_bot) w.request_respawn(s->id);
         const auto k = static_cast<std::size_t>((w.tick / 3 + s->id * 37) & 255);
         w.set_input(s->id, p.angle[k], (w.tick / 30 + s->id) % 7 == 0);
     }
 }
 
-void run_world(benchmark::State& state, bool bots_steer) {
+void run_world(benchmark::State& state, bool bots_steer, bool brains = true) {
     const auto snakes = static_cast<int64_t>(state.range(0));
     GameSim w(Mode::ENDLESS, 12345);
-    w.bot_target_override = snakes;
+    if (brains) {
+        w.bot_target_override = snakes;
+    } else {
+        w.auto_bots = false;
+        for (int64_t i = 0; i < snakes; ++i)
+            w.add_snake("P", static_cast<int>(i), false);
+    }
     w.warm_start();
     const Pattern pattern;
     std::vector<SimEvent> events;
@@ -79,7 +56,7 @@ void run_world(benchmark::State& state, bool bots_steer) {
         w.step();
         w.drain_events(events);
     }
-    const long allocs_before = g_allocations.load();
+    const long allocs_before = bench::allocations();
     int64_t ticks = 0;
     for (auto _ : state) {
         steer(w, pattern, bots_steer);
@@ -87,7 +64,7 @@ void run_world(benchmark::State& state, bool bots_steer) {
         w.drain_events(events);
         ++ticks;
     }
-    const long allocs = g_allocations.load() - allocs_before;
+    const long allocs = bench::allocations() - allocs_before;
     state.counters["snakes"] = static_cast<double>(w.snake_count());
     state.counters["pellets"] = static_cast<double>(w.pellet_count());
     state.counters["allocs_per_tick"] =
@@ -105,9 +82,13 @@ void BM_StepScripted(benchmark::State& state) {
 void BM_StepBots(benchmark::State& state) {
     run_world(state, true);
 }
+void BM_StepNoBrains(benchmark::State& state) {
+    run_world(state, false, false);
+}
 
 BENCHMARK(BM_StepScripted)->Arg(8)->Arg(48)->Arg(500)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_StepBots)->Arg(8)->Arg(48)->Arg(500)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_StepNoBrains)->Arg(8)->Arg(48)->Arg(500)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 }  // namespace
 }  // namespace zibble

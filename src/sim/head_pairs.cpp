@@ -1,6 +1,8 @@
 #include "sim/head_pairs.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace zibble {
 
@@ -12,18 +14,29 @@ void HeadPairFinder::find(const std::vector<Vec2>& centres, const std::vector<do
     double max_r = 0.0;
     for (std::size_t i = 0; i < n; ++i)
         max_r = std::max(max_r, radii[i]);
-    // Overlapping centres lie less than 2 max_r apart: half a cell.
-    index_.build(centres.data(), n, std::max(4.0 * max_r, 1.0));
+    // Centres that are not finite never overlap: they sort last and the sweep
+    // test (a difference that is not a number) never lets them pair.
+    order_.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t first = out.size();
-        index_.for_each_near(centres[i], [&](std::size_t j) {
-            if (j <= i) return;
-            const double sum = radii[i] + radii[j];
-            if (centres[i].distance_squared_to(centres[j]) < sum * sum)
-                out.emplace_back(static_cast<int>(i), static_cast<int>(j));
-        });
-        std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
+        const double x = centres[i].x;
+        order_[i] = Key{std::isfinite(x) ? x : std::numeric_limits<double>::infinity(),
+                        static_cast<int>(i)};
     }
+    std::sort(order_.begin(), order_.end(), [](const Key& a, const Key& b) {
+        return a.x < b.x || (a.x == b.x && a.index < b.index);
+    });
+    // Overlapping centres lie less than r_i + r_j <= 2 max_r apart in x.
+    const double reach = 2.0 * max_r;
+    for (std::size_t a = 0; a < n; ++a) {
+        for (std::size_t b = a + 1; b < n && order_[b].x - order_[a].x < reach; ++b) {
+            const int i = std::min(order_[a].index, order_[b].index);
+            const int j = std::max(order_[a].index, order_[b].index);
+            const auto ui = static_cast<std::size_t>(i), uj = static_cast<std::size_t>(j);
+            const double sum = radii[ui] + radii[uj];
+            if (centres[ui].distance_squared_to(centres[uj]) < sum * sum) out.emplace_back(i, j);
+        }
+    }
+    std::sort(out.begin(), out.end());
 }
 
 }  // namespace zibble

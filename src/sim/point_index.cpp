@@ -1,39 +1,84 @@
 #include "sim/point_index.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace zibble {
 
+namespace {
+// Cells at most a few times the number of points (plus a floor), so that
+// building stays cheap however spread out the points are.
+std::size_t cell_budget(std::size_t n) {
+    return 4 * n + 64;
+}
+}  // namespace
+
 void PointIndex::reserve(std::size_t n) {
-    std::size_t buckets = 16;
-    while (buckets < 2 * n)
-        buckets *= 2;
-    bucket_.reserve(buckets);
-    cx_.reserve(n);
-    cy_.reserve(n);
-    next_.reserve(n);
+    cell_of_.reserve(n);
+    sorted_.reserve(n);
+    start_.reserve(cell_budget(n) + 1);
 }
 
 void PointIndex::build(const Vec2* points, std::size_t n, double cell_size) {
-    cell_ = std::max(cell_size, 1e-6);
-    inv_ = 1.0 / cell_;
-    count_ = n;
-    std::size_t buckets = 16;
-    while (buckets < 2 * n)
-        buckets *= 2;
-    mask_ = buckets - 1;
-    bucket_.assign(buckets, -1);
-    cx_.resize(n);
-    cy_.resize(n);
-    next_.resize(n);
-    // From the last index down, so that every bucket lists indices ascending.
-    for (std::size_t k = n; k-- > 0;) {
-        cx_[k] = cell_of(points[k].x);
-        cy_[k] = cell_of(points[k].y);
-        const std::size_t b = hash(cx_[k], cy_[k]);
-        next_[k] = bucket_[b];
-        bucket_[b] = static_cast<int>(k);
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    double x0 = kInf, y0 = kInf, x1 = -kInf, y1 = -kInf;
+    count_ = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double x = points[i].x, y = points[i].y;
+        if (!std::isfinite(x) || !std::isfinite(y)) continue;
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+        ++count_;
     }
+    cell_of_.assign(n, -1);
+    sorted_.clear();
+    if (count_ == 0) {
+        nx_ = ny_ = 0;
+        start_.assign(1, 0);
+        return;
+    }
+    // Grow the cells until the bounding box fits the budget.
+    cell_ = std::max(cell_size, 1e-6);
+    const double budget = static_cast<double>(cell_budget(count_));
+    for (;;) {
+        const double cx = std::floor((x1 - x0) / cell_) + 1.0;
+        const double cy = std::floor((y1 - y0) / cell_) + 1.0;
+        if (cx * cy <= budget) {
+            nx_ = static_cast<int64_t>(cx);
+            ny_ = static_cast<int64_t>(cy);
+            break;
+        }
+        cell_ *= 2.0;
+    }
+    inv_ = 1.0 / cell_;
+    min_x_ = x0;
+    min_y_ = y0;
+    // Counting sort by cell, in index order, so each cell lists indices ascending.
+    start_.assign(static_cast<std::size_t>(nx_ * ny_) + 1, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double x = points[i].x, y = points[i].y;
+        if (!std::isfinite(x) || !std::isfinite(y)) continue;
+        const auto gx = std::min<int64_t>(static_cast<int64_t>((x - x0) * inv_), nx_ - 1);
+        const auto gy = std::min<int64_t>(static_cast<int64_t>((y - y0) * inv_), ny_ - 1);
+        cell_of_[i] = static_cast<int>(gy * nx_ + gx);
+        ++start_[static_cast<std::size_t>(cell_of_[i]) + 1];
+    }
+    for (std::size_t c = 1; c < start_.size(); ++c)
+        start_[c] += start_[c - 1];
+    sorted_.resize(count_);
+    std::vector<int>& fill = cell_of_;  // reused: each point's cell becomes its slot
+    for (std::size_t i = 0; i < n; ++i) {
+        if (fill[i] < 0) continue;
+        const auto c = static_cast<std::size_t>(fill[i]);
+        sorted_[static_cast<std::size_t>(start_[c])] = static_cast<int>(i);
+        ++start_[c];
+    }
+    // The pass above moved every start to the next cell's; shift them back.
+    for (std::size_t c = start_.size() - 1; c > 0; --c)
+        start_[c] = start_[c - 1];
+    start_[0] = 0;
 }
 
 }  // namespace zibble

@@ -59,7 +59,7 @@ void GameSim::move(SimSnake& s) {
                 tx = -tx;
                 ty = -ty;
             }
-            const double frac = 1.0 - std::exp(-WALL_GLIDE_RATE * kDt);
+            static const double frac = 1.0 - std::exp(-WALL_GLIDE_RATE * kDt);
             const double to_tangent = wrap_angle(std::atan2(ty, tx) - s.angle);
             s.angle = wrap_angle(s.angle + to_tangent * frac);
         }

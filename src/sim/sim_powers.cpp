@@ -105,10 +105,11 @@ void GameSim::take_pickup(SimSnake& s) {
         pickup_points_.clear();
         for (const auto& p : pickups_)
             pickup_points_.push_back(p.pos);
-        // Cells twice the widest reach: every pickup in reach lies in the 2 x 2 block.
+        // Cells a little over twice the widest reach: every pickup in reach lies
+        // in the 2 x 2 block, rounding included.
         const double widest =
             std::max(reach, GameConfig::MAX_RADIUS + GameConfig::POWER_PICKUP_RADIUS);
-        pickup_index_.build(pickup_points_.data(), pickup_points_.size(), 2.0 * widest);
+        pickup_index_.build(pickup_points_.data(), pickup_points_.size(), 2.02 * widest + 1.0);
         pickup_index_dirty_ = false;
     }
     // The first pickup in the order of creation within reach.

@@ -45,7 +45,11 @@ class SimSnake final : public SnakeRecord {
     // Inherited from SnakeRecord: id, name, skin, is_bot, alive, mass, angle,
     // boosting, shield_time, respawn_wait, kills, nemesis_id, emote, quip,
     // powers, punch_hits_left, path.
+    // Read by every per-snake pass of a tick: kept next to the trail's head.
     double radius = 0.0;
+    bool pending_death = false;  // marked by this tick's collision pass
+    int lag_ticks = 0;
+    double nuke_cooldown = 0.0;
     double target_angle = 0.0;
     bool want_boost = false;
     // Mirror of powers[0] (NONE, 0, 0 when empty) and the mask of held kinds.
@@ -55,11 +59,9 @@ class SimSnake final : public SnakeRecord {
     double power_duration = 0.0;
     double punch_cooldown = 0.0;
     bool nuke_used = false;
-    double nuke_cooldown = 0.0;
     double respawn_mass = 0.0;  // mass of the next spawn when above the start mass
     double lag_comp = 0.0;      // seconds (humans on a room server)
-    int lag_ticks = 0;
-    int64_t hist_from = 0;  // first tick of valid body history
+    int64_t hist_from = 0;      // first tick of valid body history
     // Size cache, see update_size.
     double length = 0.0;
     double spacing = 8.0;
@@ -82,7 +84,6 @@ class SimSnake final : public SnakeRecord {
     double boost_timer = 0.0;
     int64_t spawn_tick = 0;
     int64_t death_tick = 0;
-    bool pending_death = false;
     std::unique_ptr<BotBrain> brain;  // bots; the benchmark also gives one to its own snake
 
     int body_points(std::vector<Vec2>& out) const override;

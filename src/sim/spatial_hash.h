@@ -22,8 +22,10 @@ class SpatialHash {
     SpatialHash(double cell_size, double half_extent, int capacity = 256);
 
     // clamp(floor((v + half_extent) * inv_cell), 0, dim - 1).
+    // Clamped first, then truncated: for what is left, truncation is floor,
+    // without a call into the maths library.
     int coord(double v) const {
-        double c = std::floor((v + half_extent) * inv_cell);
+        const double c = (v + half_extent) * inv_cell;
         if (!(c > 0.0)) return 0;  // also NaN
         if (c >= static_cast<double>(dim - 1)) return dim - 1;
         return static_cast<int>(c);

@@ -82,6 +82,43 @@ TEST(ProtocolEvents, GoldenEntries) {
     EXPECT_EQ(punch.bytes().back(), 255);
 }
 
+// Every kind byte for byte, assembled by hand from the entry layouts: a field
+// order or width that encoder and decoder got wrong together shows up here.
+TEST(ProtocolEvents, EveryKindByteForByte) {
+    const Bytes expected[] = {
+        bytes({1, 9, 0, 0, 0, 3, 0, 0xFC, 0xFF, 0, 0, 0xA0, 0x40, 255, 200, 20}),
+        bytes({2, 9, 0, 0, 0, 0xFF, 0xFF}),
+        bytes({3, 10, 0, 0, 0}),
+        bytes({4, 12,   0,    3, 2, 3,    'A',  'n', 'n', 0, 0, 0, 0, 0x20, 0x41, 0,
+               0, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 2,   0,   0, 0, 0, 0, 0xF0, 0}),
+        bytes({5, 12, 0, 7, 0, 1, 200, 0, 0x91, 0x01, 0, 0, 0xB1, 0x42, 4, 0, 2, 0xFF}),
+        bytes({6, 12, 0}),
+        bytes({7, 7, 0, 12, 0}),
+        bytes({8, 12, 0, 0xFF, 0xFF}),
+        bytes({9,    2,    0, 0,   0,   0,  0, 0, 0, 0x41, 2, 7, 0, 1,   0,   0,
+               0x96, 0x43, 2, 'B', 'o', 12, 0, 3, 0, 0,    0, 0, 3, 'A', 'n', 'n'}),
+        bytes({10, 4, 0, 0, 0, 0x9C, 0xFF, 120, 0, 3}),
+        bytes({11, 4, 0, 0, 0, 7, 0}),
+        bytes({12, 5, 0, 0, 0}),
+        bytes({13, 7, 0, 3, 120}),
+        bytes({14, 7, 0, 3}),
+        bytes({15, 7, 0, 12, 0, 0, 0, 0xD0, 0x40, 6, 0, 8, 0, 9}),
+        bytes({16, 7, 0, 3, 0, 12, 0, 13, 0, 14, 0}),
+    };
+    const std::vector<Event> all = one_of_each();
+    ASSERT_EQ(all.size(), std::size(expected));
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        ByteWriter w;
+        put_event(w, all[i]);
+        EXPECT_EQ(w.bytes(), expected[i]) << "kind " << i + 1;
+        ByteReader r(expected[i]);
+        Event back;
+        ASSERT_TRUE(get_event(r, back)) << "kind " << i + 1;
+        EXPECT_EQ(back, all[i]) << "kind " << i + 1;
+        EXPECT_TRUE(r.empty());
+    }
+}
+
 TEST(ProtocolEvents, RoundTripEveryKind) {
     EventChunkWriter w;
     w.begin(4242);

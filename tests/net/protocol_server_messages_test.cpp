@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 #include "net/protocol.h"
 #include "protocol_test_util.h"
 
@@ -86,6 +88,44 @@ TEST(ProtocolRecords, SmallestSnakeRecordIs21Bytes) {
     ASSERT_TRUE(get_snake_record(r, out));
     EXPECT_TRUE(out.body.empty());
     EXPECT_TRUE(r.empty());
+}
+
+// A live snake record and a live snapshot entry with every bit and field in
+// use, byte for byte as laid out on the wire.
+TEST(ProtocolRecords, LiveRecordsByteForByte) {
+    WireSnake s;
+    s.wire_id = 0x0102;
+    s.skin = -1;  // 255
+    s.is_bot = s.alive = s.boosting = s.shielded = true;
+    s.name = "Zo";
+    s.angle = dq_angle(-16384);
+    s.mass = 20.0;
+    s.kills = 70000;  // clamped
+    s.nemesis = 7;
+    s.powers.add({PowerUp::PUNCH, 2.0, 15.0});
+    s.powers.punch_hits_left = 3;
+    s.emote = 254;
+    s.quip = 300;                                        // none
+    s.body = {{0.0, 0.0}, {100.0, 0.0}, {101.0, -0.5}};  // an escape, then a small step
+    ByteWriter w;
+    put_snake_record(w, s);
+    EXPECT_EQ(w.bytes(),
+              bytes({0x02, 0x01, 255, 0x0F, 2, 'Z', 'o',  0x00, 0xC0, 0, 0, 0xA0, 0x41,
+                     0xFF, 0xFF, 7,   0,    1, 4,   20,   0,    150,  0, 3, 254,  255,
+                     3,    0,    0,   0,    0, 0,   0x80, 200,  0,    0, 0, 2,    0xFF}));
+
+    SnapshotEntry e;
+    e.wire_id = 5;
+    e.alive = e.boosting = e.shielded = true;
+    e.pos = {-1.25, 2.75};  // -2.5 and 5.5 half units round away from zero
+    e.angle = std::numbers::pi;
+    e.mass = 6500.4;  // coarse: whole units
+    e.powers.add({PowerUp::PUNCH, 1.25, 15.0});
+    e.powers.punch_hits_left = 300;
+    ByteWriter we;
+    put_snapshot_entry(we, e);
+    EXPECT_EQ(we.bytes(),
+              bytes({5, 0, 0x1F, 0xFD, 0xFF, 6, 0, 0x01, 0x80, 0x64, 0x19, 1, 4, 13, 0, 255}));
 }
 
 TEST(ProtocolRecords, PelletRecordIs15Bytes) {

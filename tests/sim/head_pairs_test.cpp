@@ -17,8 +17,12 @@ TEST(HeadPairFinderTest, MatchesTheDoubleLoop) {
         std::vector<Vec2> c;
         std::vector<double> r;
         for (int i = 0; i < n; ++i) {
-            c.push_back(
-                Vec2::of(rng.randf_range(-spread, spread), rng.randf_range(-spread, spread)));
+            // Some centres share an x, some stand on the same spot.
+            double x = rng.randf_range(-spread, spread);
+            if (i > 0 && i % 7 == 0) x = c[static_cast<std::size_t>(i - 1)].x;
+            double y = rng.randf_range(-spread, spread);
+            if (i > 0 && i % 11 == 0) y = c[static_cast<std::size_t>(i - 1)].y;
+            c.push_back(Vec2::of(x, y));
             r.push_back(rng.randf_range(5.0, 40.0));
         }
         std::vector<std::pair<int, int>> want;

@@ -90,6 +90,29 @@ TEST(PickupPlacementTest, TheBestCandidateIsFarthestFromLiveHeadsAndPickups) {
     EXPECT_EQ(w->pickup_at(0).pos, Vec2::of(d * std::cos(a), d * std::sin(a)));
 }
 
+TEST(PickupPlacementTest, TheCapCountsPunchPickupsOnTheFloorOnly) {
+    test::TunablesGuard guard;
+    GameConfig::PUNCH_SPAWN_CHANCE = 1.0;  // every roll would make a PUNCH
+    auto w = pickup_world(13, 8);          // target 2
+    w->warm_start();
+    ASSERT_EQ(w->pickup_count(), 2u);
+    EXPECT_EQ(w->pickup_at(0).kind, PowerUp::PUNCH);
+    EXPECT_NE(w->pickup_at(1).kind, PowerUp::PUNCH);  // one on the floor already
+    SimSnake& a = *w->snake_list()[0];
+    w->place_snake(a.id, w->pickup_at(0).pos, 0.0, 10);
+    w->step();
+    ASSERT_TRUE(a.has_power(PowerUp::PUNCH));
+    ASSERT_EQ(w->pickup_count(), 1u);
+    for (const auto& s : w->snake_list())
+        w->kill(*s, -1, DeathCause::BODY);
+    w->drain_events();
+    for (int i = 0; i < 600; ++i)
+        w->step();
+    auto adds = of_type(w->drain_events(), SimEventType::PICKUP_ADD);
+    ASSERT_EQ(adds.size(), 1u);
+    EXPECT_EQ(adds[0].kind, PowerUp::PUNCH);  // the taken one no longer counts
+}
+
 TEST(PickupTakingTest, ReachIsRadiusPlusPickupRadius) {
     struct Case {
         double mass;
@@ -117,6 +140,22 @@ TEST(PickupTakingTest, ReachIsRadiusPlusPickupRadius) {
         EXPECT_EQ(takes.size(), c.taken ? 1u : 0u);
         EXPECT_EQ(w->has_pickup(id), !c.taken);
         EXPECT_EQ(s.has_power(PowerUp::SPEED), c.taken);
+    }
+}
+
+TEST(PickupTakingTest, ASnakeTakesWithTheRadiusItJustAteTo) {
+    // Eating comes first in feeding: a big pellet widens the reach in time.
+    for (bool feast : {false, true}) {
+        SCOPED_TRACE(feast);
+        auto w = quiet_world();
+        SimSnake& s = add_placed(*w, Vec2(-500, 0), 0.0, 10);
+        const double x = -500.0 + 281.0 * GameConfig::TICK_DT;
+        if (feast) w->add_pellet(Vec2::of(x, 5.0), 1000.0, Color{});
+        const double before = s.radius + 40.0;
+        const double after = GameConfig::radius_for_mass(1010.0) + 40.0;
+        const int64_t id = w->add_pickup(Vec2::of(x, -(before + after) / 2.0), PowerUp::SHIELD);
+        w->step();
+        EXPECT_EQ(!w->has_pickup(id), feast);
     }
 }
 

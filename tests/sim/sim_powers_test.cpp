@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <numbers>
 
 #include "sim/game_sim.h"
@@ -105,6 +106,47 @@ TEST(PowerTimersTest, TheMirrorFollowsTheFirstEntryAndTiesEndFromTheLast) {
     EXPECT_EQ(s.power_mask, GameSim::PM_MAGNET);
 }
 
+TEST(PowerEffectsTest, SpeedMultipliesPlainAndBoostedMoves) {
+    struct Case {
+        bool speed, boost;
+        double per_second;
+    };
+    for (const Case& c : {Case{false, false, 281.0}, Case{true, false, 281.0 * 1.45},
+                          Case{false, true, 562.0}, Case{true, true, 562.0 * 1.45}}) {
+        SCOPED_TRACE(testing::Message() << c.speed << " " << c.boost);
+        auto w = quiet_world();
+        SimSnake& s = add_placed(*w, Vec2(-600, 0), 0.0, 50);
+        if (c.speed) w->give_power(s.id, PowerUp::SPEED);
+        w->set_input(s.id, 0.0, c.boost);
+        w->step();
+        EXPECT_EQ(s.boosting, c.boost);
+        EXPECT_NEAR(s.head().x - s.prev_head.x, c.per_second * GameConfig::TICK_DT, 1e-3);
+    }
+}
+
+TEST(PowerEffectsTest, MagnetWidensTheEatingReach) {
+    struct Case {
+        bool magnet;
+        double beyond;  // past radius + 16 (+ 220 with MAGNET)
+        bool eaten;
+    };
+    for (const Case& c : {Case{false, -0.01, true}, Case{false, 0.01, false},
+                          Case{true, -0.01, true}, Case{true, 0.01, false}}) {
+        SCOPED_TRACE(testing::Message() << c.magnet << " " << c.beyond);
+        auto w = quiet_world();
+        SimSnake& s = add_placed(*w, Vec2(-600, 0), 0.0, 10);
+        if (c.magnet) w->give_power(s.id, PowerUp::MAGNET);
+        const double reach =
+            s.radius + GameConfig::MAGNET_RANGE + (c.magnet ? GameConfig::MAGNET_POWER_RANGE : 0.0);
+        const double x = -600.0 + 281.0 * GameConfig::TICK_DT;
+        const int64_t id = w->add_pellet(Vec2::of(x, -(reach + c.beyond)), 1.0, Color{});
+        w->step();
+        ASSERT_NEAR(s.head().x, x, 1e-3);
+        EXPECT_EQ(!w->has_pellet(id), c.eaten);
+        EXPECT_DOUBLE_EQ(s.mass, c.eaten ? 11.0 : 10.0);
+    }
+}
+
 TEST(PowerTimersTest, AShieldedHeadCrossesBodiesWhileAShieldedBodyStillKills) {
     struct Case {
         bool shield_runner;  // else the body's owner holds SHIELD
@@ -176,6 +218,107 @@ TEST(PowerTimersTest, PowersHoldThroughTheRushPauseAndEndAtTheReset) {
     EXPECT_EQ(s.power_mask, 0);
     EXPECT_EQ(s.punch_hits_left, 0);
     EXPECT_DOUBLE_EQ(s.punch_cooldown, 0.0);
+}
+
+// Two worlds of one seed with many pickups, all of them PUNCH, and a nuke fired
+// halfway: the same records, punches and nuke included.
+TEST(PowersReplayTest, PunchesAndANukeReplayIdentically) {
+    test::TunablesGuard guard;
+    GameConfig::PUNCH_SPAWN_CHANCE = 1.0;
+    GameConfig::PUNCH_MAX_ON_FLOOR = 10;
+    GameConfig::POWER_PICKUPS_PER_SNAKE = 1.0;
+    auto make = [] {
+        auto w = std::make_unique<GameSim>(Mode::ENDLESS, 2024);
+        w->add_snake("P", 0, false, 3, 4);
+        w->warm_start();
+        return w;
+    };
+    auto a = make();
+    auto b = make();
+    auto key = [](const SimEvent& e) {
+        return testing::PrintToString(std::vector<double>{
+            static_cast<double>(e.t), static_cast<double>(e.id), e.pos.x, e.pos.y, e.mass,
+            static_cast<double>(e.killer), static_cast<double>(e.victim),
+            static_cast<double>(e.puncher), e.amount, static_cast<double>(e.hits_left),
+            static_cast<double>(e.snake), static_cast<double>(e.kind), e.duration, e.value,
+            static_cast<double>(e.victims.size())});
+    };
+    int punches = 0, nukes = 0;
+    std::vector<SimEvent> ea, eb;
+    for (int tick = 0; tick < 3000; ++tick) {
+        if (tick == 1500) {
+            for (GameSim* w : {a.get(), b.get()}) {
+                w->place_snake(1, Vec2(0, 0), 0.0, 5000);
+                EXPECT_TRUE(w->request_nuke(1));
+            }
+        }
+        a->step();
+        b->step();
+        a->drain_events(ea);
+        b->drain_events(eb);
+        ASSERT_EQ(ea.size(), eb.size()) << "tick " << tick;
+        for (std::size_t i = 0; i < ea.size(); ++i) {
+            ASSERT_EQ(key(ea[i]), key(eb[i])) << "tick " << tick;
+            punches += ea[i].t == SimEventType::PUNCH ? 1 : 0;
+            nukes += ea[i].t == SimEventType::NUKE ? 1 : 0;
+        }
+    }
+    EXPECT_GT(punches, 0);
+    EXPECT_EQ(nukes, 1);
+}
+
+// A long crowded match with pickups everywhere, a third of them PUNCH: after
+// every tick each snake's powers agree with its mask, mirror and punch state,
+// and the power_start / power_end records alone rebuild every mask.
+TEST(PowersReplayTest, PowerStateStaysConsistentInALongMatch) {
+    test::TunablesGuard guard;
+    GameConfig::PUNCH_SPAWN_CHANCE = 0.33;
+    GameConfig::PUNCH_MAX_ON_FLOOR = 10;
+    GameConfig::POWER_PICKUPS_PER_SNAKE = 1.5;
+    GameSim w(Mode::RUSH, 77);
+    w.bot_target_override = 24;
+    w.warm_start();
+    std::map<int64_t, int> seen;  // snake -> mask rebuilt from the records
+    int64_t starts = 0, refreshes = 0;
+    for (int tick = 0; tick < 12000; ++tick) {
+        w.step();
+        for (const auto& e : w.drain_events()) {
+            const int bit = SimSnake::power_bit(e.kind);
+            if (e.t == SimEventType::POWER_START) {
+                ++starts;
+                refreshes += (seen[e.snake] & bit) != 0 ? 1 : 0;
+                seen[e.snake] |= bit;
+            } else if (e.t == SimEventType::POWER_END) {
+                ASSERT_NE(seen[e.snake] & bit, 0) << "an end without a start";
+                seen[e.snake] &= ~bit;
+            }
+        }
+        for (const auto& sp : w.snake_list()) {
+            const SimSnake& s = *sp;
+            ASSERT_LE(s.powers.size(), 2u);
+            int mask = 0;
+            for (const auto& p : s.powers) {
+                ASSERT_EQ(mask & SimSnake::power_bit(p.kind), 0) << "a kind held twice";
+                mask |= SimSnake::power_bit(p.kind);
+                ASSERT_GT(p.time_left, 0.0001);
+                ASSERT_LE(p.time_left, p.duration);
+            }
+            ASSERT_EQ(s.power_mask, mask);
+            ASSERT_EQ(seen[s.id], mask) << "tick " << w.tick << " snake " << s.id;
+            ASSERT_EQ(s.power, s.powers.empty() ? PowerUp::NONE : s.powers[0].kind);
+            ASSERT_TRUE(s.alive || s.powers.empty());
+            if (s.has_power(PowerUp::PUNCH)) {
+                ASSERT_GT(s.punch_hits_left, 0);
+                ASSERT_LE(s.punch_hits_left, 10);
+            } else {
+                ASSERT_EQ(s.punch_hits_left, 0);
+                ASSERT_DOUBLE_EQ(s.punch_cooldown, 0.0);
+            }
+        }
+    }
+    EXPECT_GT(w.stats.punches, 0);
+    EXPECT_GT(starts, 100);
+    EXPECT_GT(refreshes, 0);
 }
 
 }  // namespace

@@ -1,0 +1,544 @@
+// The world's fast paths checked against plain reference versions of the same
+// rules: the spawn search (nearest head and body sample of every candidate)
+// and eating (who eats which pellet, in which order, with which mass).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <random>
+#include <tuple>
+#include <vector>
+
+#include "core/palette.h"
+#include "sim/game_sim.h"
+#include "sim/sim_test_util.h"
+
+namespace zibble {
+namespace {
+
+using test::add_placed;
+using test::of_type;
+using test::quiet_world;
+
+constexpr double kPi = std::numbers::pi;
+
+Vec2 disc_point(Rng& r, double radius) {
+    const double a = 2.0 * kPi * r.randf();
+    const double d = radius * std::sqrt(r.randf());
+    return Vec2::of(d * std::cos(a), d * std::sin(a));
+}
+
+struct SpawnGuess {
+    Vec2 pos;
+    double angle = 0.0;
+};
+
+// The spawn search as the rules state it, over every live head and every body
+// sample in the segment grid, drawing from a copy of the world's generator.
+SpawnGuess reference_spawn(const GameSim& w, Rng r) {
+    std::vector<Vec2> cand;
+    for (int i = 0; i < GameSim::SPAWN_CANDIDATES; ++i)
+        cand.push_back(disc_point(r, w.arena_radius * GameSim::SPAWN_AREA_FRACTION));
+    std::vector<double> head_clear;
+    for (Vec2 c : cand) {
+        double m = GameSim::SPAWN_CLEAR_RADIUS;
+        for (const auto& s : w.snake_list())
+            if (s->alive) m = std::min(m, c.distance_to(s->head()) - GameSim::SPAWN_HEAD_PENALTY);
+        head_clear.push_back(m);
+    }
+    std::vector<bool> checked(cand.size(), false);
+    int best = -1;
+    double best_clear = 0.0;
+    for (int k = 0; k < GameSim::SPAWN_GRID_CHECKS; ++k) {
+        int pick = -1;
+        for (std::size_t i = 0; i < cand.size(); ++i)
+            if (!checked[i] &&
+                (pick < 0 || head_clear[i] > head_clear[static_cast<std::size_t>(pick)]))
+                pick = static_cast<int>(i);
+        const auto p = static_cast<std::size_t>(pick);
+        checked[p] = true;
+        double full = head_clear[p];
+        if (full > 0.0) {
+            const SpatialHash& g = w.seg_grid;
+            for (int slot = 0; slot < g.capacity; ++slot)
+                if (g.cell_of[static_cast<std::size_t>(slot)] >= 0)
+                    full = std::min(
+                        full, cand[p].distance_to(g.items[static_cast<std::size_t>(slot)].pos));
+        }
+        if (best < 0 || full > best_clear) {
+            best = pick;
+            best_clear = full;
+        }
+    }
+    SpawnGuess out;
+    out.pos = cand[static_cast<std::size_t>(best)];
+    double heading = r.randf_range(-kPi, kPi);
+    if (out.pos.length() > 100.0) heading = (-out.pos).angle() + r.randf_range(-0.9, 0.9);
+    out.angle = wrap_angle(heading);
+    return out;
+}
+
+TEST(AuditSimTest, SpawnSearchMatchesThePlainSearch) {
+    // A small crowded arena, so that heads and bodies decide between candidates.
+    test::TunablesGuard guard;
+    GameConfig::ARENA_BASE_RADIUS = 700.0;
+    GameConfig::ARENA_PER_SQRT_SNAKE = 0.0;
+    auto w = quiet_world(Mode::ENDLESS, 4242);
+    std::mt19937 gen(7);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (int i = 0; i < 12; ++i) {
+        const Vec2 head = Vec2::of(450.0 * u(gen), 450.0 * u(gen));
+        SimSnake& s = add_placed(*w, head, kPi * u(gen), 60.0 + 400.0 * (u(gen) + 1.0));
+        s.shield_time = 1000.0;  // nobody dies while the snakes wander
+        w->set_input(s.id, kPi * u(gen), false);
+    }
+    for (int round = 0; round < 60; ++round) {
+        for (int k = 0; k < 5; ++k)
+            w->step();
+        w->drain_events();
+        const SpawnGuess guess = reference_spawn(*w, w->rng);
+        const int64_t id = w->add_snake("N", 0, false, 1, 2);
+        const auto spawns = of_type(w->drain_events(), SimEventType::SNAKE_SPAWN);
+        ASSERT_EQ(spawns.size(), 1u);
+        EXPECT_EQ(spawns[0].pos, guess.pos) << "round " << round;
+        EXPECT_DOUBLE_EQ(spawns[0].angle, guess.angle) << "round " << round;
+        w->remove_snake(id);
+        w->drain_events();
+    }
+}
+
+struct Verdict {
+    bool dies = false;
+    int64_t killer = -1;
+    DeathCause cause = DeathCause::BODY;
+};
+
+// Collision detection for the one snake x that can die, as the rules state
+// it: head-on against every other head first (the first killer in list order),
+// else the first qualifying body sample in scan order (cells row by row,
+// column by column, each cell's list from its head), found by testing every
+// sample in the grid.
+Verdict reference_verdict(const GameSim& w, const SimSnake& x) {
+    Verdict v;
+    const double hit = x.radius * GameConfig::HITBOX_FACTOR;
+    const Vec2 head = x.head();
+    for (const auto& y : w.snake_list()) {
+        if (y.get() == &x || !y->alive) continue;
+        const double sum = hit + y->radius * GameConfig::HITBOX_FACTOR;
+        if (head.distance_squared_to(y->head()) >= sum * sum) continue;
+        if (!x.can_kill() || !y->can_kill()) continue;
+        const double big = std::max(x.mass, y->mass);
+        if (std::abs(x.mass - y->mass) <= GameConfig::HEAD_ON_TIE_RATIO * big || x.mass < y->mass)
+            return {true, y->id, DeathCause::HEAD_ON};
+    }
+    const SpatialHash& g = w.seg_grid;
+    std::vector<int> rank(static_cast<std::size_t>(g.capacity), -1);
+    for (std::size_t c = 0; c < g.cell_head.size(); ++c) {
+        int r = 0;
+        for (int slot = g.cell_head[c]; slot >= 0;
+             slot = g.items[static_cast<std::size_t>(slot)].nxt)
+            rank[static_cast<std::size_t>(slot)] = r++;
+    }
+    std::tuple<int, int, int> best{std::numeric_limits<int>::max(), 0, 0};
+    for (int slot = 0; slot < g.capacity; ++slot) {
+        const auto si = static_cast<std::size_t>(slot);
+        if (g.cell_of[si] < 0) continue;
+        const int64_t owner = g.items[si].data;
+        if (owner == x.id) continue;
+        const auto oi = static_cast<std::size_t>(owner);
+        const SimSnake* o = w.get_snake(owner);
+        if (w.seg_harmless[oi] != 0) continue;
+        const double odo = w.seg_odo[si];
+        if (x.lag_ticks > 0) {
+            const int64_t kk = std::min<int64_t>(x.lag_ticks, w.tick - o->hist_from);
+            const std::size_t h = oi * GameSim::HIST_LEN +
+                                  static_cast<std::size_t>((w.tick - kk) % GameSim::HIST_LEN);
+            if (odo < w.hist_tail[h] || odo > w.hist_odo[h]) continue;
+        } else if (odo < w.seg_tail[oi]) {
+            continue;
+        }
+        const double touch = hit + w.seg_hit[oi];
+        if (head.distance_squared_to(g.items[si].pos) >= touch * touch) continue;
+        const double zone = hit + o->radius * GameConfig::HITBOX_FACTOR;
+        if (head.distance_squared_to(o->head()) < zone * zone) continue;
+        const std::tuple<int, int, int> key{g.cell_of[si] / g.dim, g.cell_of[si] % g.dim, rank[si]};
+        if (key < best) {
+            best = key;
+            v = {true, owner, DeathCause::BODY};
+        }
+    }
+    return v;
+}
+
+// Every snake but one holds SHIELD, so only that one can die; without pellets
+// or death drops nothing changes the grid between detection and the end of the
+// tick except the victim's own samples, which its own test never reads.
+TEST(AuditSimTest, CollisionsMatchThePlainTest) {
+    for (int lag : {0, 9}) {
+        test::TunablesGuard guard;
+        GameConfig::ARENA_BASE_RADIUS = 900.0;
+        GameConfig::ARENA_PER_SQRT_SNAKE = 0.0;
+        GameConfig::DEATH_DROP_EFFICIENCY = 0.0;
+        auto w = quiet_world(Mode::ENDLESS, 77 + static_cast<uint64_t>(lag));
+        std::mt19937 gen(static_cast<uint32_t>(5 + lag));
+        std::uniform_real_distribution<double> u(-1.0, 1.0);
+        std::vector<SimSnake*> others;
+        for (int i = 0; i < 16; ++i) {
+            const Vec2 head = Vec2::of(600.0 * u(gen), 600.0 * u(gen));
+            others.push_back(&add_placed(*w, head, kPi * u(gen), 20.0 + 200.0 * (u(gen) + 1.0)));
+        }
+        SimSnake& x = add_placed(*w, Vec2(0, 0), 0.0, 60.0);
+        if (lag > 0) w->set_lag_comp(x.id, lag / 60.0);
+        int body = 0, head_on = 0, lives = 0;
+        for (int t = 0; t < 8000; ++t) {
+            if (t % 600 == 0)
+                for (SimSnake* o : others)
+                    w->give_power(o->id, PowerUp::SHIELD);
+            for (SimSnake* o : others)
+                if (gen() % 40 == 0) w->set_input(o->id, kPi * u(gen), false);
+            if (!x.alive) {
+                ASSERT_TRUE(w->request_respawn(x.id));
+                x.shield_time = 0.0;
+                ++lives;
+            }
+            // x heads for a point of some other body.
+            if (t % 20 == 0) {
+                const SimSnake& o = *others[gen() % others.size()];
+                const std::size_t n = o.cs_slots.size() - o.cs_start;
+                const auto slot = static_cast<std::size_t>(o.cs_slots[o.cs_start + gen() % n]);
+                const Vec2 to = w->seg_grid.items[slot].pos - x.head();
+                w->set_input(x.id, to.angle(), false);
+            }
+            w->drain_events();
+            w->step();
+            const Verdict want = reference_verdict(*w, x);
+            const auto dies = of_type(w->drain_events(), SimEventType::SNAKE_DIE);
+            ASSERT_EQ(dies.size(), want.dies ? 1u : 0u) << "tick " << w->tick;
+            if (!want.dies) continue;
+            EXPECT_EQ(dies[0].id, x.id);
+            EXPECT_EQ(dies[0].killer, want.killer) << "tick " << w->tick;
+            EXPECT_EQ(dies[0].cause, want.cause) << "tick " << w->tick;
+            (want.cause == DeathCause::BODY ? body : head_on) += 1;
+        }
+        EXPECT_GT(body, 20) << "lag " << lag;
+        EXPECT_GT(head_on, 0) << "lag " << lag;
+        EXPECT_GT(lives, 20);
+    }
+}
+
+// A head that lands between two bodies touches both: the scan order alone
+// decides the killer. The bodies straddle a column border of the grid.
+TEST(AuditSimTest, BetweenTwoBodiesTheScanOrderDecides) {
+    test::TunablesGuard guard;
+    GameConfig::ARENA_BASE_RADIUS = 900.0;
+    GameConfig::ARENA_PER_SQRT_SNAKE = 0.0;
+    GameConfig::DEATH_DROP_EFFICIENCY = 0.0;
+    for (bool left_first : {true, false}) {
+        for (double y : {100.0, 130.0, 170.0}) {
+            auto w = quiet_world();
+            const double border = -w->seg_grid.half_extent + 17 * w->seg_grid.cell_size;
+            const double first_x = left_first ? border - 20.0 : border + 20.0;
+            const double second_x = left_first ? border + 20.0 : border - 20.0;
+            SimSnake& b = add_placed(*w, Vec2::of(first_x, -200.0), -kPi / 2, 400.0);
+            SimSnake& c = add_placed(*w, Vec2::of(second_x, -200.0), -kPi / 2, 400.0);
+            w->give_power(b.id, PowerUp::SHIELD);
+            w->give_power(c.id, PowerUp::SHIELD);
+            SimSnake& x = add_placed(*w, Vec2::of(border, y), kPi / 2, 400.0);
+            w->drain_events();
+            w->step();
+            const Verdict want = reference_verdict(*w, x);
+            ASSERT_TRUE(want.dies);
+            ASSERT_EQ(want.cause, DeathCause::BODY);
+            const auto dies = of_type(w->drain_events(), SimEventType::SNAKE_DIE);
+            ASSERT_EQ(dies.size(), 1u);
+            EXPECT_EQ(dies[0].killer, want.killer) << left_first << " " << y;
+        }
+    }
+}
+
+// A self-playing world in the light-events mode with a lagged human, checked
+// every tick: the body history holds the last refresh of each tick, trimming
+// never drops a sample that was body during the last lag ticks, and the pellet
+// grid, the dense arrays and the samples agree with each other.
+TEST(AuditSimTest, HistoryTrimAndPelletBooksOverALongRun) {
+    GameSim w(Mode::ENDLESS, 2024);
+    w.set_light_events(true);
+    w.bot_target_override = 24;
+    const int64_t lagged = w.add_snake("L", 1, false, -1, -1);
+    const int64_t plain = w.add_snake("P", 2, false, -1, -1);
+    w.set_lag_comp(lagged, 0.25);
+    const int lag = w.get_snake(lagged)->lag_ticks;
+    ASSERT_EQ(lag, 15);
+    w.warm_start();
+    std::vector<std::vector<double>> tails;  // per id, per tick
+    std::vector<std::vector<double>> odos;   // per id: live sample odometers after the last tick
+    int trims_checked = 0;
+    for (int t = 0; t < 6000; ++t) {
+        for (int64_t id : {lagged, plain}) {
+            const SimSnake& s = *w.get_snake(id);
+            const double a = std::sin(w.tick * 0.013 + id) * 2.6 + w.tick * 0.004;
+            w.set_input(id, a, (w.tick / 40 + id) % 5 == 0);
+            if (!s.alive) w.request_respawn(id);
+        }
+        w.step();
+        w.drain_events();
+        w.eaten_count = 0;
+        const int64_t tick = w.tick;
+        for (const auto& sp : w.snake_list()) {
+            const SimSnake& s = *sp;
+            const auto id = static_cast<std::size_t>(s.id);
+            if (tails.size() <= id) {
+                tails.resize(id + 1);
+                odos.resize(id + 1);
+            }
+            tails[id].resize(static_cast<std::size_t>(tick) + 1, 0.0);
+            std::vector<double> now;
+            for (std::size_t i = s.cs_start; i < s.cs_slots.size(); ++i) {
+                const auto slot = static_cast<std::size_t>(s.cs_slots[i]);
+                ASSERT_EQ(w.seg_grid.items[slot].data, s.id);
+                ASSERT_GE(w.seg_grid.cell_of[slot], 0);
+                if (!now.empty()) {
+                    ASSERT_GT(w.seg_odo[slot], now.back());
+                }
+                now.push_back(w.seg_odo[slot]);
+            }
+            if (!s.alive) {
+                ASSERT_TRUE(now.empty());
+                odos[id].clear();
+                continue;
+            }
+            const double tail = s.odo - s.body_len;
+            tails[id][static_cast<std::size_t>(tick)] = tail;
+            const std::size_t h =
+                id * GameSim::HIST_LEN + static_cast<std::size_t>(tick % GameSim::HIST_LEN);
+            ASSERT_EQ(w.hist_odo[h], s.odo) << "tick " << tick;
+            ASSERT_EQ(w.hist_tail[h], tail) << "tick " << tick;
+            if (s.spawn_tick < tick && !odos[id].empty() && !now.empty()) {
+                // Samples that left the grid this tick lay behind every tail of
+                // the last `lag` ticks by more than the slack. (This tick's own
+                // tail is the one of its move, before eating, not seen here.)
+                const int64_t k = std::min<int64_t>(lag, tick - s.hist_from);
+                double keep = std::numeric_limits<double>::infinity();
+                for (int64_t j = 1; j <= k; ++j)
+                    keep = std::min(keep, tails[id][static_cast<std::size_t>(tick - j)]);
+                for (double o : odos[id]) {
+                    if (o >= now.front()) break;
+                    ASSERT_LT(o, keep - GameSim::TRIM_SLACK + 1e-9)
+                        << "tick " << tick << " snake " << s.id;
+                    ++trims_checked;
+                }
+            }
+            odos[id] = std::move(now);
+        }
+        // Pellets: the grid's cells, the dense arrays and the records agree.
+        if (t % 10 == 0) {
+            const SpatialHash& g = w.pellet_grid;
+            int listed = 0;
+            for (std::size_t c = 0; c < g.cell_head.size(); ++c) {
+                int n = 0;
+                double sum = 0.0;
+                for (int slot = g.cell_head[c]; slot >= 0;
+                     slot = g.items[static_cast<std::size_t>(slot)].nxt) {
+                    ++n;
+                    sum += g.value[static_cast<std::size_t>(slot)];
+                    ASSERT_EQ(static_cast<std::size_t>(g.cell_of[static_cast<std::size_t>(slot)]),
+                              c);
+                }
+                ASSERT_EQ(g.cell_count[c], n);
+                ASSERT_NEAR(g.cell_value[c], sum, 1e-2);
+                listed += n;
+            }
+            ASSERT_EQ(listed, g.used);
+            ASSERT_EQ(w.dense_pos.size(), w.pellet_count());
+            w.for_each_pellet([&](const PelletRecord& r) {
+                const auto& p = static_cast<const SimPellet&>(r);
+                ASSERT_GE(p.dense, 0);
+                const auto d = static_cast<std::size_t>(p.dense);
+                ASSERT_LT(d, w.dense_id.size());
+                ASSERT_EQ(w.dense_id[d], p.id);
+                ASSERT_EQ(w.dense_pos[d], p.pos);
+                ASSERT_EQ(w.pellet_at_slot(p.slot), &p);
+                ASSERT_EQ(g.cell_of[static_cast<std::size_t>(p.slot)], g.cell_index(p.pos));
+            });
+        }
+    }
+    EXPECT_GT(trims_checked, 1000);
+    EXPECT_GT(w.stats.deaths, 3);
+}
+
+// The drops of a revenge kill replayed from a copy of the generator: the death
+// drop first, then the confetti bonus (its colour drawn before its offset),
+// at most 32 pellets a tick, each job spread over its span of the body.
+TEST(AuditSimTest, DropReleaseReplaysTheRulesDrawForDraw) {
+    auto w = quiet_world();
+    SimSnake& v = add_placed(*w, Vec2(0, 0), 0.0, 1000);
+    w->place_snake_arc(v.id, 1200.0, 0.5, true, 1000);
+    SimSnake& k = add_placed(*w, Vec2(0, 1000), 0.0, 20);
+    k.nemesis_id = v.id;
+    w->kill(v, k.id, DeathCause::BODY);
+    w->drain_events();
+    struct Job {
+        int span;
+        int n;
+        double value;
+        double scatter;
+        bool revenge;
+    };
+    const int bc = v.body_count;
+    ASSERT_EQ(bc, 224);
+    const Job jobs[] = {{bc, 224, 800.0 / 224, GameSim::DROP_SCATTER * v.radius, false},
+                        {(bc + 1) / 2, 112, 500.0 / 112, 1.6 * v.radius, true}};
+    Rng r = w->rng;
+    std::size_t job = 0;
+    int done = 0;
+    int ticks = 0;
+    while (job < 2) {
+        w->step();
+        ++ticks;
+        const auto adds = of_type(w->drain_events(), SimEventType::PELLET_ADD);
+        ASSERT_LE(adds.size(), 32u);
+        for (const auto& e : adds) {
+            ASSERT_LT(job, 2u);
+            const Job& j = jobs[job];
+            const int idx =
+                std::min(static_cast<int>(static_cast<double>(done) * j.span / j.n), bc - 1);
+            Color color;
+            if (j.revenge)
+                color = Palette::PELLET_COLORS[static_cast<std::size_t>(
+                    r.randi_range(0, static_cast<int64_t>(Palette::PELLET_COLORS.size()) - 1))];
+            else
+                color = Palette::segment_color(v.skin, idx, bc);
+            Vec2 at = v.body[static_cast<std::size_t>(idx)] + disc_point(r, j.scatter);
+            const double lim = std::max(w->arena_radius - 12.0, 1.0);
+            if (at.length() > lim)
+                at = Vec2::of(at.x / at.length() * lim, at.y / at.length() * lim);
+            EXPECT_EQ(e.pos, at) << job << " " << done;
+            EXPECT_EQ(e.color, color) << job << " " << done;
+            EXPECT_DOUBLE_EQ(e.value, j.value);
+            if (++done == j.n) {
+                ++job;
+                done = 0;
+            }
+        }
+        if (adds.size() < 32u) break;
+    }
+    EXPECT_EQ(job, 2u);
+    EXPECT_EQ(ticks, 11);  // 336 pellets, 32 a tick
+    EXPECT_EQ(w->pending_drop_mass, 0.0);
+}
+
+// Ambient pellets replayed from a copy of the generator: a point in the disc,
+// the weight roll, and a colour drawn only for values below 5.
+TEST(AuditSimTest, AmbientTopUpReplaysTheRulesDrawForDraw) {
+    GameSim w(Mode::ENDLESS, 515);
+    w.auto_bots = false;
+    w.pickups_enabled = false;
+    Rng r = w.rng;
+    w.warm_start();
+    const auto adds = of_type(w.drain_events(), SimEventType::PELLET_ADD);
+    ASSERT_EQ(static_cast<int64_t>(adds.size()), w.target_pellet_count());
+    const double radius = std::max(w.arena_radius - 40.0, 50.0);
+    int golden = 0;
+    for (const auto& e : adds) {
+        const Vec2 at = disc_point(r, radius);
+        const double roll = r.randf();
+        double sum = 0.0;
+        std::size_t idx = 2;
+        for (std::size_t i = 0; i < 3; ++i) {
+            sum += GameConfig::PELLET_WEIGHTS[i];
+            if (sum > roll) {
+                idx = i;
+                break;
+            }
+        }
+        const double value = GameConfig::PELLET_VALUES[idx];
+        Color color = Palette::GOLDEN;
+        if (value < 5.0)
+            color = Palette::PELLET_COLORS[static_cast<std::size_t>(
+                r.randi_range(0, static_cast<int64_t>(Palette::PELLET_COLORS.size()) - 1))];
+        else
+            ++golden;
+        ASSERT_EQ(e.pos, at);
+        ASSERT_EQ(e.value, value);
+        ASSERT_EQ(e.color, color);
+    }
+    EXPECT_GT(golden, 10);
+}
+
+struct PelletSeen {
+    int64_t id;
+    Vec2 pos;
+    double value;
+};
+
+TEST(AuditSimTest, EatingMatchesThePlainScanOrder) {
+    for (uint64_t seed : {3u, 17u, 29u}) {
+        auto w = quiet_world(Mode::ENDLESS, seed);
+        std::mt19937 gen(static_cast<uint32_t>(seed));
+        std::uniform_real_distribution<double> u(-1.0, 1.0);
+        // Heads side by side and magnet reach on one, so that reaches overlap
+        // and cross cell borders.
+        std::vector<SimSnake*> snakes;
+        for (int i = 0; i < 6; ++i) {
+            SimSnake& s =
+                add_placed(*w, Vec2::of(-100.0 + 40.0 * i, 60.0 * u(gen)), -kPi / 2, 30.0);
+            s.shield_time = 1000.0;
+            snakes.push_back(&s);
+        }
+        w->give_power(snakes[2]->id, PowerUp::MAGNET);
+        std::vector<PelletSeen> pellets;
+        const std::array<double, 3> values{1.0, 2.0, 5.0};
+        for (int i = 0; i < 600; ++i) {
+            const Vec2 p = Vec2::of(300.0 * u(gen), 300.0 * u(gen));
+            const double v = values[static_cast<std::size_t>(i % 3)] + 0.1 * (u(gen) + 1.0);
+            pellets.push_back({w->add_pellet(p, v, Palette::GOLDEN), p, v});
+        }
+        w->drain_events();
+        std::vector<double> mass_before;
+        std::vector<double> reach;
+        for (SimSnake* s : snakes) {
+            mass_before.push_back(s->mass);
+            reach.push_back(s->radius + GameConfig::MAGNET_RANGE +
+                            (s->has_power(PowerUp::MAGNET) ? GameConfig::MAGNET_POWER_RANGE : 0.0));
+        }
+        w->step();
+        const auto eats = of_type(w->drain_events(), SimEventType::PELLET_EAT);
+
+        // Reference: snakes in order of addition; each eats every pellet left
+        // within its reach, cells row by row, column by column, the most
+        // recently added pellet of a cell first.
+        std::vector<bool> gone(pellets.size(), false);
+        std::vector<std::pair<int64_t, int64_t>> want;  // pellet, eater
+        const SpatialHash& g = w->pellet_grid;
+        for (std::size_t k = 0; k < snakes.size(); ++k) {
+            const Vec2 head = snakes[k]->head();
+            std::vector<std::tuple<int, int, int64_t, std::size_t>> hit;
+            for (std::size_t i = 0; i < pellets.size(); ++i) {
+                if (gone[i] || head.distance_squared_to(pellets[i].pos) > reach[k] * reach[k])
+                    continue;
+                hit.emplace_back(g.coord(pellets[i].pos.y), g.coord(pellets[i].pos.x),
+                                 -pellets[i].id, i);
+            }
+            std::sort(hit.begin(), hit.end());
+            double sum = 0.0;
+            for (const auto& h : hit) {
+                const std::size_t i = std::get<3>(h);
+                gone[i] = true;
+                sum += pellets[i].value;
+                want.emplace_back(pellets[i].id, snakes[k]->id);
+            }
+            EXPECT_EQ(snakes[k]->mass, mass_before[k] + sum) << "snake " << k;
+        }
+        ASSERT_EQ(eats.size(), want.size()) << "seed " << seed;
+        for (std::size_t i = 0; i < eats.size(); ++i) {
+            EXPECT_EQ(eats[i].id, want[i].first) << i;
+            EXPECT_EQ(eats[i].eater, want[i].second) << i;
+        }
+        EXPECT_GT(want.size(), 30u);
+    }
+}
+
+}  // namespace
+}  // namespace zibble
