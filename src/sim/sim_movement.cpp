@@ -99,6 +99,7 @@ void GameSim::insert_sample(SimSnake& s, Vec2 p) {
     if (seg_odo.size() < static_cast<std::size_t>(seg_grid.capacity))
         seg_odo.resize(static_cast<std::size_t>(seg_grid.capacity), 0.0);
     seg_odo[static_cast<std::size_t>(slot)] = s.next_sample_odo;
+    if (s.cs_start == s.cs_slots.size()) s.oldest_sample_odo = s.next_sample_odo;
     s.cs_slots.push_back(slot);
 }
 
@@ -117,7 +118,11 @@ void GameSim::trim_samples(SimSnake& s, double cut) {
     std::size_t i = s.cs_start;
     while (i < s.cs_slots.size()) {
         const int slot = s.cs_slots[i];
-        if (seg_odo[static_cast<std::size_t>(slot)] >= cut) break;
+        const double odo = seg_odo[static_cast<std::size_t>(slot)];
+        if (odo >= cut) {
+            s.oldest_sample_odo = odo;
+            break;
+        }
         seg_grid.unlink_uncounted(slot);
         ++i;
     }
@@ -137,7 +142,7 @@ std::size_t GameSim::hist_index(const SimSnake& owner, int k) const {
 
 void GameSim::trim_after_move(SimSnake& s) {
     if (s.cs_start >= s.cs_slots.size()) return;
-    const double oldest = seg_odo[static_cast<std::size_t>(s.cs_slots[s.cs_start])];
+    const double oldest = s.oldest_sample_odo;
     const double tail = s.odo - s.body_len;
     if (oldest >= tail - TRIM_SLACK) return;
     if (max_lag_ == 0) {

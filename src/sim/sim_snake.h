@@ -76,6 +76,7 @@ class SimSnake final : public SnakeRecord {
     double next_sample_odo = 0.0;
     std::vector<int32_t> cs_slots;
     std::size_t cs_start = 0;
+    double oldest_sample_odo = 0.0;  // odometer of cs_slots[cs_start] while there is one
     // State at the start of the last tick, for interpolation.
     Vec2 prev_head;
     double prev_angle = 0.0;

@@ -9,6 +9,7 @@
 #include <numbers>
 #include <random>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "core/palette.h"
@@ -368,9 +369,85 @@ TEST(AuditSimTest, HistoryTrimAndPelletBooksOverALongRun) {
     EXPECT_GT(w.stats.deaths, 3);
 }
 
-// The drops of a revenge kill replayed from a copy of the generator: the death
-// drop first, then the confetti bonus (its colour drawn before its offset),
-// at most 32 pellets a tick, each job spread over its span of the body.
+struct ReplayJob {
+    const SimSnake* victim;
+    int span;
+    int n;
+    double value;
+    double scatter;
+    bool revenge;
+};
+
+// The pellets of the drops of a death (its body drop) and of a revenge (the
+// bonus), as the rules queue them.
+void queue_death(std::vector<ReplayJob>& jobs, const SimSnake& v, double mass, bool revenge) {
+    const int bc = std::max(v.body_count, 1);
+    auto count = [](double total, int span) {
+        return static_cast<int>(std::max({std::ceil(total / GameConfig::DEATH_PELLET_MAX_VALUE),
+                                          std::min<double>(span, std::ceil(total)), 1.0}));
+    };
+    const double drop = mass * GameConfig::DEATH_DROP_EFFICIENCY;
+    jobs.push_back(
+        {&v, bc, count(drop, bc), drop / count(drop, bc), GameSim::DROP_SCATTER * v.radius, false});
+    if (!revenge) return;
+    const double bonus = mass * GameConfig::REVENGE_BONUS;
+    const int span = std::max(1, (bc + 1) / 2);
+    jobs.push_back(
+        {&v, span, count(bonus, span), bonus / count(bonus, span), 1.6 * v.radius, true});
+}
+
+// Checks the pellets of `events` (the first tick of release) and of the ticks
+// after it, stepped here, against the rules replayed from `r`, a copy of the
+// generator taken before that first tick: at most 32 a tick, jobs in order, each pellet at
+// min(int(k span / n), bc - 1) plus an offset in the scatter disc, the
+// confetti colour drawn before the offset. Returns the ticks taken.
+int replay_drops(GameSim& w, Rng r, const std::vector<ReplayJob>& jobs,
+                 std::vector<SimEvent> events) {
+    std::size_t job = 0;
+    int done = 0;
+    int ticks = 1;
+    for (;;) {
+        const auto adds = of_type(events, SimEventType::PELLET_ADD);
+        EXPECT_LE(adds.size(), 32u);
+        for (const auto& e : adds) {
+            if (job >= jobs.size()) {
+                ADD_FAILURE() << "more pellets than queued";
+                return ticks;
+            }
+            const ReplayJob& j = jobs[job];
+            const int bc = std::max(j.victim->body_count, 1);
+            const int idx =
+                std::min(static_cast<int>(static_cast<double>(done) * j.span / j.n), bc - 1);
+            Color color;
+            if (j.revenge)
+                color = Palette::PELLET_COLORS[static_cast<std::size_t>(
+                    r.randi_range(0, static_cast<int64_t>(Palette::PELLET_COLORS.size()) - 1))];
+            else
+                color = Palette::segment_color(j.victim->skin, idx, bc);
+            Vec2 at = j.victim->body[static_cast<std::size_t>(idx)] + disc_point(r, j.scatter);
+            const double lim = std::max(w.arena_radius - 12.0, 1.0);
+            if (at.length() > lim)
+                at = Vec2::of(at.x / at.length() * lim, at.y / at.length() * lim);
+            EXPECT_EQ(e.pos, at) << job << " " << done;
+            EXPECT_EQ(e.color, color) << job << " " << done;
+            EXPECT_DOUBLE_EQ(e.value, j.value) << job << " " << done;
+            if (++done == j.n) {
+                ++job;
+                done = 0;
+            }
+        }
+        if (adds.size() < 32u || ticks >= 100) break;
+        w.step();
+        events = w.drain_events();
+        ++ticks;
+    }
+    EXPECT_EQ(job, jobs.size());
+    EXPECT_EQ(w.pending_drop_mass, 0.0);
+    return ticks;
+}
+
+// A revenge kill of mass 1000: 224 pellets of the body drop, then 112
+// confetti pellets over the front half, 32 a tick.
 TEST(AuditSimTest, DropReleaseReplaysTheRulesDrawForDraw) {
     auto w = quiet_world();
     SimSnake& v = add_placed(*w, Vec2(0, 0), 0.0, 1000);
@@ -379,54 +456,43 @@ TEST(AuditSimTest, DropReleaseReplaysTheRulesDrawForDraw) {
     k.nemesis_id = v.id;
     w->kill(v, k.id, DeathCause::BODY);
     w->drain_events();
-    struct Job {
-        int span;
-        int n;
-        double value;
-        double scatter;
-        bool revenge;
-    };
-    const int bc = v.body_count;
-    ASSERT_EQ(bc, 224);
-    const Job jobs[] = {{bc, 224, 800.0 / 224, GameSim::DROP_SCATTER * v.radius, false},
-                        {(bc + 1) / 2, 112, 500.0 / 112, 1.6 * v.radius, true}};
-    Rng r = w->rng;
-    std::size_t job = 0;
-    int done = 0;
-    int ticks = 0;
-    while (job < 2) {
-        w->step();
-        ++ticks;
-        const auto adds = of_type(w->drain_events(), SimEventType::PELLET_ADD);
-        ASSERT_LE(adds.size(), 32u);
-        for (const auto& e : adds) {
-            ASSERT_LT(job, 2u);
-            const Job& j = jobs[job];
-            const int idx =
-                std::min(static_cast<int>(static_cast<double>(done) * j.span / j.n), bc - 1);
-            Color color;
-            if (j.revenge)
-                color = Palette::PELLET_COLORS[static_cast<std::size_t>(
-                    r.randi_range(0, static_cast<int64_t>(Palette::PELLET_COLORS.size()) - 1))];
-            else
-                color = Palette::segment_color(v.skin, idx, bc);
-            Vec2 at = v.body[static_cast<std::size_t>(idx)] + disc_point(r, j.scatter);
-            const double lim = std::max(w->arena_radius - 12.0, 1.0);
-            if (at.length() > lim)
-                at = Vec2::of(at.x / at.length() * lim, at.y / at.length() * lim);
-            EXPECT_EQ(e.pos, at) << job << " " << done;
-            EXPECT_EQ(e.color, color) << job << " " << done;
-            EXPECT_DOUBLE_EQ(e.value, j.value);
-            if (++done == j.n) {
-                ++job;
-                done = 0;
-            }
+    ASSERT_EQ(v.body_count, 224);
+    std::vector<ReplayJob> jobs;
+    queue_death(jobs, v, 1000, true);
+    ASSERT_EQ(jobs[0].n, 224);
+    ASSERT_EQ(jobs[1].n, 112);
+    const Rng r = w->rng;
+    w->step();
+    EXPECT_EQ(replay_drops(*w, r, jobs, w->drain_events()), 11);  // 336 pellets
+}
+
+// Two deaths in one tick: released in the order of the deaths, each revenge
+// bonus right after its death drop; revenge is judged on the nemeses from
+// before the tick, so a mutual kill without earlier nemeses is no revenge.
+TEST(AuditSimTest, DeathsOfOneTickReleaseInTheirOrder) {
+    for (bool nemeses : {true, false}) {
+        auto w = quiet_world();
+        SimSnake& a = add_placed(*w, Vec2(-10, 0), 0.0, 300);
+        SimSnake& b = add_placed(*w, Vec2(10, 0), kPi, 310);
+        if (nemeses) {
+            a.nemesis_id = b.id;
+            b.nemesis_id = a.id;
         }
-        if (adds.size() < 32u) break;
+        w->drain_events();
+        const Rng r = w->rng;
+        w->step();
+        ASSERT_FALSE(a.alive);
+        ASSERT_FALSE(b.alive);
+        EXPECT_EQ(w->stats.revenges, nemeses ? 2 : 0);
+        // a died first: b's revenge clears b's nemesis, then a's kill of b
+        // (a revenge only when judged on the old nemeses) clears a's.
+        EXPECT_EQ(a.nemesis_id, nemeses ? -1 : b.id);
+        EXPECT_EQ(b.nemesis_id, a.id);
+        std::vector<ReplayJob> jobs;
+        queue_death(jobs, a, 300, nemeses);
+        queue_death(jobs, b, 310, nemeses);
+        replay_drops(*w, r, jobs, w->drain_events());
     }
-    EXPECT_EQ(job, 2u);
-    EXPECT_EQ(ticks, 11);  // 336 pellets, 32 a tick
-    EXPECT_EQ(w->pending_drop_mass, 0.0);
 }
 
 // Ambient pellets replayed from a copy of the generator: a point in the disc,
@@ -465,6 +531,88 @@ TEST(AuditSimTest, AmbientTopUpReplaysTheRulesDrawForDraw) {
         ASSERT_EQ(e.color, color);
     }
     EXPECT_GT(golden, 10);
+}
+
+// The world's mass books, tick by tick, from the events alone: snakes and
+// pellets and queued drops hold mass; spawns bring it, deaths take it (a fifth
+// of it leaves, or all of it for a nuke), revenge adds half a victim's mass,
+// pellets culled leave; eating, drop release and punches only move it.
+double world_mass(const GameSim& w) {
+    double m = w.pending_drop_mass;
+    for (const auto& s : w.snake_list())
+        if (s->alive) m += s->mass;
+    w.for_each_pellet([&](const PelletRecord& p) { m += p.value; });
+    return m;
+}
+
+TEST(AuditSimTest, MassBooksBalanceEveryTick) {
+    test::TunablesGuard guard;
+    GameConfig::ARENA_BASE_RADIUS = 600.0;
+    GameConfig::ARENA_PER_SQRT_SNAKE = 150.0;
+    GameConfig::PUNCH_SPAWN_CHANCE = 0.5;  // punches too
+    GameSim w(Mode::ENDLESS, 31337);
+    w.auto_bots = false;
+    w.ambient_pellets = false;
+    for (int i = 0; i < 10; ++i)
+        w.add_snake("H", i, false, -1, -1);
+    w.warm_start();
+    std::unordered_map<int64_t, double> pellet_value;
+    std::vector<SimEvent> ev;
+    w.drain_events(ev);
+    int deaths = 0, revenges = 0, punches = 0;
+    double before = world_mass(w);
+    for (int t = 0; t < 20000; ++t) {
+        for (const auto& s : w.snake_list()) {
+            const double a = std::sin(w.tick * 0.011 + static_cast<double>(s->id)) * 2.5 +
+                             static_cast<double>(s->id) * 0.9 + w.tick * 0.003;
+            w.set_input(s->id, a, false);
+            if (!s->alive) w.request_respawn(s->id);
+        }
+        // Respawns between ticks bring their mass.
+        w.drain_events(ev);
+        for (const auto& e : ev)
+            if (e.t == SimEventType::SNAKE_SPAWN) before += e.mass;
+        w.step();
+        w.drain_events(ev);
+        double expect = before;
+        double last_die_mass = 0.0;
+        for (const auto& e : ev) {
+            switch (e.t) {
+                case SimEventType::SNAKE_SPAWN:
+                    expect += e.mass;
+                    break;
+                case SimEventType::SNAKE_DIE:
+                    last_die_mass = e.mass;
+                    expect -= e.mass;
+                    if (e.cause != DeathCause::NUKE)
+                        expect += e.mass * GameConfig::DEATH_DROP_EFFICIENCY;
+                    ++deaths;
+                    break;
+                case SimEventType::REVENGE:
+                    expect += last_die_mass * GameConfig::REVENGE_BONUS;
+                    ++revenges;
+                    break;
+                case SimEventType::PUNCH:
+                    ++punches;
+                    break;
+                case SimEventType::PELLET_ADD:
+                    pellet_value[e.id] = e.value;
+                    break;
+                case SimEventType::PELLET_EAT:
+                    if (e.eater < 0) expect -= pellet_value[e.id];
+                    pellet_value.erase(e.id);
+                    break;
+                default:
+                    break;
+            }
+        }
+        const double after = world_mass(w);
+        ASSERT_NEAR(after, expect, 1e-6 * std::max(1.0, after)) << "tick " << w.tick;
+        before = after;
+    }
+    EXPECT_GT(deaths, 50);
+    EXPECT_GT(revenges, 0);
+    EXPECT_GT(punches, 0);
 }
 
 struct PelletSeen {

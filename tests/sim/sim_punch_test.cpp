@@ -14,6 +14,8 @@ namespace {
 using test::of_type;
 using test::quiet_world;
 
+constexpr double kHalfPi = 1.5707963267948966;
+
 double radius_of(double mass) {
     return GameConfig::radius_for_mass(mass);
 }
@@ -216,6 +218,30 @@ TEST(PunchTest, TheTrailBehindTheTailCannotBeStruck) {
             EXPECT_LT(nearest_sample(*w, v, p.head(), true).distance - v.radius, reach);
             EXPECT_GT(nearest_sample(*w, v, p.head(), false).distance - v.radius, reach);
         }
+    }
+}
+
+TEST(PunchTest, APuncherThatDiesInTheTickStrikesNobody) {
+    // Deaths are carried out before the punches: a puncher whose head runs
+    // into a body this tick is gone before it could strike.
+    for (bool crash : {false, true}) {
+        SCOPED_TRACE(crash);
+        auto w = quiet_world();
+        SimSnake& p = add_puncher(*w);
+        SimSnake& v = add_at(*w, Vec2::of(60, radius_of(100) + 15.0), 100);
+        if (crash) {
+            // Its body runs across the puncher's path, just where the head moves to.
+            const int64_t k = w->add_snake("K", 0, false, 1, 2);
+            w->place_snake(k, Vec2::of(281.0 * GameConfig::TICK_DT, -60.0), -kHalfPi, 10);
+            w->get_snake(k)->shield_time = 0.0;
+            w->set_input(k, -kHalfPi, false);
+        }
+        w->drain_events();
+        w->step();
+        auto ev = w->drain_events();
+        EXPECT_EQ(p.alive, !crash);
+        EXPECT_EQ(of_type(ev, SimEventType::PUNCH).size(), crash ? 0u : 1u);
+        EXPECT_EQ(v.mass < 100.0, !crash);
     }
 }
 
