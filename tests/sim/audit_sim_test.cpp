@@ -615,6 +615,36 @@ TEST(AuditSimTest, MassBooksBalanceEveryTick) {
     EXPECT_GT(punches, 0);
 }
 
+// The records of a Rush reset come in the order of its steps: pellets and
+// pickups cleared, then per live snake its powers ended and its nemesis
+// cleared, then everybody spawned, then the floor refilled and the round
+// announced; nothing else happens in that tick.
+TEST(AuditSimTest, RushResetRecordsFollowItsSteps) {
+    GameSim w(Mode::RUSH, 808);
+    const int64_t human = w.add_snake("H", 1, false, 3, 4);
+    w.warm_start();
+    w.give_power(human, PowerUp::SHIELD);
+    w.get_snake(human)->nemesis_id = 2;
+    w.get_snake(3)->nemesis_id = human;
+    w.time_left = 0.5 * GameConfig::TICK_DT;
+    w.step();
+    ASSERT_EQ(w.round_state, RoundState::ENDED);
+    w.pause_left = 0.5 * GameConfig::TICK_DT;
+    w.drain_events();
+    w.step();
+    ASSERT_EQ(w.round_state, RoundState::PLAYING);
+    std::vector<SimEventType> runs;
+    std::vector<int64_t> nemesis_victims;
+    for (const auto& e : w.drain_events()) {
+        if (runs.empty() || runs.back() != e.t) runs.push_back(e.t);
+        if (e.t == SimEventType::NEMESIS) nemesis_victims.push_back(e.victim);
+    }
+    using T = SimEventType;
+    EXPECT_EQ(runs, (std::vector<T>{T::PELLET_EAT, T::PICKUP_TAKE, T::POWER_END, T::NEMESIS,
+                                    T::SNAKE_SPAWN, T::PELLET_ADD, T::PICKUP_ADD, T::ROUND}));
+    EXPECT_EQ(nemesis_victims, (std::vector<int64_t>{human, 3}));
+}
+
 struct PelletSeen {
     int64_t id;
     Vec2 pos;
