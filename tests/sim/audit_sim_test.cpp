@@ -8,11 +8,13 @@
 #include <limits>
 #include <numbers>
 #include <random>
+#include <string>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
 
 #include "core/palette.h"
+#include "sim/bot_brain.h"
 #include "sim/game_sim.h"
 #include "sim/sim_test_util.h"
 
@@ -613,6 +615,144 @@ TEST(AuditSimTest, MassBooksBalanceEveryTick) {
     EXPECT_GT(deaths, 50);
     EXPECT_GT(revenges, 0);
     EXPECT_GT(punches, 0);
+}
+
+// The records of a Rush reset come in the order of its steps: pellets and
+// pickups cleared, then per live snake its powers ended and its nemesis
+// cleared, then everybody spawned, then the floor refilled and the round
+// announced; nothing else happens in that tick.
+TEST(AuditSimTest, RushResetRecordsFollowItsSteps) {
+    GameSim w(Mode::RUSH, 808);
+    const int64_t human = w.add_snake("H", 1, false, 3, 4);
+    w.warm_start();
+    w.give_power(human, PowerUp::SHIELD);
+    w.get_snake(human)->nemesis_id = 2;
+    w.get_snake(3)->nemesis_id = human;
+    w.time_left = 0.5 * GameConfig::TICK_DT;
+    w.step();
+    ASSERT_EQ(w.round_state, RoundState::ENDED);
+    w.pause_left = 0.5 * GameConfig::TICK_DT;
+    w.drain_events();
+    w.step();
+    ASSERT_EQ(w.round_state, RoundState::PLAYING);
+    std::vector<SimEventType> runs;
+    std::vector<int64_t> nemesis_victims;
+    for (const auto& e : w.drain_events()) {
+        if (runs.empty() || runs.back() != e.t) runs.push_back(e.t);
+        if (e.t == SimEventType::NEMESIS) nemesis_victims.push_back(e.victim);
+    }
+    using T = SimEventType;
+    EXPECT_EQ(runs, (std::vector<T>{T::PELLET_EAT, T::PICKUP_TAKE, T::POWER_END, T::NEMESIS,
+                                    T::SNAKE_SPAWN, T::PELLET_ADD, T::PICKUP_ADD, T::ROUND}));
+    EXPECT_EQ(nemesis_victims, (std::vector<int64_t>{human, 3}));
+}
+
+// One tick in which every sub-step has something to do: its records come in
+// the order of the steps. Moves (a boost pellet), deaths (the victim's power
+// end, then its death), punches, drop release, feeding snake by snake (eating,
+// pickup taking, power timers), respawns, then the ambient top-up.
+TEST(AuditSimTest, OneTickRecordsFollowTheOrderOfItsSteps) {
+    auto w = quiet_world(Mode::ENDLESS, 4711);
+    // A bot that died long ago and waits to respawn; its drop is released.
+    const int64_t r = w->add_snake("R", 0, true);
+    w->kill(*w->get_snake(r), -1, DeathCause::BODY);
+    w->get_snake(r)->respawn_wait = 100.0;
+    for (int i = 0; i < 5; ++i)
+        w->step();
+    SimSnake& a = add_placed(*w, Vec2(-1000, -1000), 0.0, 40);  // drops its boost mass
+    SimSnake& b = add_placed(*w, Vec2(100, -8), kPi / 2, 47);   // runs into c
+    SimSnake& c = add_placed(*w, Vec2(200, 0), 0.0, 50);
+    SimSnake& d = add_placed(*w, Vec2(-560, 540), 0.0, 50);  // punches e
+    SimSnake& e = add_placed(*w, Vec2(-500, 500), 0.0, 30);
+    SimSnake& f = add_placed(*w, Vec2(500, -600), 0.0, 20);   // eats and takes a pickup
+    SimSnake& g = add_placed(*w, Vec2(-1000, 800), 0.0, 20);  // its power runs out
+    w->give_power(b.id, PowerUp::MAGNET);
+    w->give_power(d.id, PowerUp::PUNCH);
+    w->give_power(g.id, PowerUp::SPEED);
+    g.powers[0].time_left = 0.5 * GameConfig::TICK_DT;
+    a.boost_accum = 0.3;
+    const Vec2 next = Vec2::of(500.0 + GameConfig::BASE_SPEED * GameConfig::TICK_DT, -600.0);
+    const int64_t pellet = w->add_pellet(next, 3.5, Palette::GOLDEN);
+    w->add_pickup(next, PowerUp::SHIELD);
+    w->get_snake(r)->respawn_wait = 0.5 * GameConfig::TICK_DT;
+    w->ambient_pellets = true;
+    w->drain_events();
+    w->step();
+    ASSERT_FALSE(b.alive);
+    ASSERT_TRUE(c.alive && d.alive && e.alive && f.alive);
+    const double drop = 47.0 * GameConfig::DEATH_DROP_EFFICIENCY;
+    const double drop_value =
+        drop / std::max({std::ceil(drop / GameConfig::DEATH_PELLET_MAX_VALUE),
+                         std::min<double>(b.body_count, std::ceil(drop)), 1.0});
+    const auto ev = w->drain_events();
+    std::vector<std::pair<std::string, std::size_t>> seen;
+    auto mark = [&](const char* what, bool hit, std::size_t i) {
+        for (const auto& m : seen)
+            if (m.first == what) return;
+        if (hit) seen.emplace_back(what, i);
+    };
+    for (std::size_t i = 0; i < ev.size(); ++i) {
+        const SimEvent& x = ev[i];
+        using T = SimEventType;
+        mark("boost", x.t == T::PELLET_ADD && std::abs(x.value - 0.225) < 1e-12, i);
+        mark("power_end b", x.t == T::POWER_END && x.snake == b.id, i);
+        mark("die b", x.t == T::SNAKE_DIE && x.id == b.id, i);
+        mark("punch", x.t == T::PUNCH && x.puncher == d.id, i);
+        mark("drop", x.t == T::PELLET_ADD && std::abs(x.value - drop_value) < 1e-12, i);
+        mark("eat", x.t == T::PELLET_EAT && x.id == pellet && x.eater == f.id, i);
+        mark("take", x.t == T::PICKUP_TAKE && x.snake == f.id, i);
+        mark("start", x.t == T::POWER_START && x.snake == f.id, i);
+        mark("power_end g", x.t == T::POWER_END && x.snake == g.id, i);
+        mark("respawn", x.t == T::SNAKE_SPAWN && x.id == r, i);
+        mark("ambient",
+             x.t == T::PELLET_ADD && (x.value == 1.0 || x.value == 2.0 || x.value == 5.0), i);
+    }
+    std::vector<std::string> order;
+    for (const auto& m : seen)
+        order.push_back(m.first);
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"boost", "power_end b", "die b", "punch", "drop", "eat",
+                                        "take", "start", "power_end g", "respawn", "ambient"}));
+}
+
+// Think scheduling with the focus rule: a bot thinks when tick + phase is a
+// multiple of the interval, except that with the budget on, a bot at least
+// 1800 from every human head (alive or dead) skips every other think; with no
+// humans nobody skips.
+TEST(AuditSimTest, ThinkBudgetSkipsEveryOtherThinkFarFromHumans) {
+    for (int variant = 0; variant < 4; ++variant) {
+        auto w = quiet_world(Mode::ENDLESS, 61);
+        w->think_budget = variant != 3;
+        const int64_t bot = w->add_snake("B", 0, true);
+        w->place_snake(bot, Vec2(1000, 0), 0.0, 30);
+        SimSnake& b = *w->get_snake(bot);
+        b.shield_time = 1000.0;
+        int64_t human = -1;
+        if (variant < 3) {
+            human = add_placed(*w, Vec2(variant == 1 ? 900.0 : -1000.0, 300.0), kPi, 10).id;
+            w->get_snake(human)->shield_time = 1000.0;
+        }
+        if (variant == 2) w->kill(*w->get_snake(human), -1, DeathCause::BODY);
+        int thinks = 0, skips = 0;
+        for (int t = 0; t < 240; ++t) {
+            if (human >= 0) w->set_input(human, kPi, false);
+            bool far = false;
+            if (human >= 0 && w->think_budget)
+                far =
+                    b.head().distance_to(w->get_snake(human)->head()) >= GameSim::BOT_FOCUS_RADIUS;
+            const int64_t slot = w->tick + 1 + b.brain->phase;
+            const bool due = slot % w->think_interval() == 0;
+            const bool want = due && !(far && (slot / w->think_interval()) % 2 != 0);
+            b.brain->last_goal = BotBrain::Goal::NONE;
+            w->step();
+            const bool thought = b.brain->last_goal != BotBrain::Goal::NONE;
+            ASSERT_EQ(thought, want) << "variant " << variant << " tick " << w->tick;
+            thinks += thought;
+            skips += due && !thought;
+        }
+        EXPECT_EQ(thinks, 20 - skips);
+        EXPECT_EQ(skips > 0, variant == 0 || variant == 2) << variant;
+    }
 }
 
 struct PelletSeen {
