@@ -70,6 +70,14 @@ struct LoadClient {
     }
 };
 
+// "P7" and the like. (Built by appending: GCC 12 at -O3 warns falsely on
+// a one-letter literal + std::string.)
+std::string player_name(char letter, int n) {
+    std::string s(1, letter);
+    s += std::to_string(n);
+    return s;
+}
+
 double pct(std::vector<double> v, double q) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -118,9 +126,7 @@ int main(int argc, char** argv) {
     ServerProcess server({"--server", "--port=" + std::to_string(port), "--bind=127.0.0.1"});
     const auto t_start = SteadyClock::now();
     auto now = [&] { return std::chrono::duration<double>(SteadyClock::now() - t_start).count(); };
-    while (!server.has_line("listening on") && now() < 10)
-        usleep(10000);
-    if (!server.has_line("listening on")) {
+    if (!server.wait_for_line("listening on")) {
         std::fprintf(stderr, "server did not start\n%s", server.all_output().c_str());
         return 1;
     }
@@ -153,8 +159,7 @@ int main(int argc, char** argv) {
         host.ws.connect(url);
         while (!host.open && !host.closed && now() < 60)
             pump(0.001);
-        host.ws.send(
-            Protocol::make_join(Protocol::ACTION_CREATE, "", 0, "H" + std::to_string(r), r));
+        host.ws.send(Protocol::make_join(Protocol::ACTION_CREATE, "", 0, player_name('H', r), r));
         while (host.welcomes == 0 && !host.closed && now() < 60)
             pump(0.001);
         for (int i = 1; i < 12; ++i) {
@@ -171,7 +176,8 @@ int main(int argc, char** argv) {
             pump(0.001);
         for (std::size_t i = first; i < clients.size(); ++i)
             clients[i].ws.send(Protocol::make_join(Protocol::ACTION_JOIN, host.code, 0,
-                                                   "C" + std::to_string(i), static_cast<int>(i)));
+                                                   player_name('C', static_cast<int>(i)),
+                                                   static_cast<int>(i)));
     }
 
     next_setup_input = 1e30;  // from here on the play loop steers

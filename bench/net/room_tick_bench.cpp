@@ -20,6 +20,14 @@
 namespace zibble::net {
 namespace {
 
+// "P7" and the like. (Built by appending: GCC 12 at -O3 warns falsely on
+// a one-letter literal + std::string.)
+std::string player_name(char letter, int n) {
+    std::string s(1, letter);
+    s += std::to_string(n);
+    return s;
+}
+
 struct FullRoom {
     Protocol::MemoryNetwork network;
     ManualServerClock clock;
@@ -53,8 +61,7 @@ struct FullRoom {
         for (int i = 1; i < 12; ++i)
             players[static_cast<std::size_t>(i)]->send_packet(
                 Protocol::SERVER_PEER,
-                Protocol::make_join(Protocol::ACTION_JOIN, room->code, 0, "P" + std::to_string(i),
-                                    i),
+                Protocol::make_join(Protocol::ACTION_JOIN, room->code, 0, player_name('P', i), i),
                 Protocol::CH_RELIABLE, true);
         // Ten seconds of play: everyone admitted and welcomed, bots spread out.
         for (int i = 0; i < 600; ++i) {

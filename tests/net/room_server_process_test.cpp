@@ -29,13 +29,7 @@ class RoomServerProcess : public ::testing::Test {
                                      "--remote-config=" + std::string(ZIBBLE_SOURCE_DIR) +
                                          "/server/static/config/remote.json"});
         EXPECT_TRUE(p->started());
-        const auto until = SteadyClock::now() + std::chrono::seconds(10);
-        while (!p->has_line("Zibble Room server listening on") && SteadyClock::now() < until) {
-            if (p->exit_code()) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        EXPECT_TRUE(p->has_line("listening on 127.0.0.1:" + std::to_string(port)))
-            << p->all_output();
+        EXPECT_TRUE(p->wait_listening(port)) << p->all_output();
         return p;
     }
 

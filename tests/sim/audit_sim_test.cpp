@@ -8,11 +8,13 @@
 #include <limits>
 #include <numbers>
 #include <random>
+#include <string>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
 
 #include "core/palette.h"
+#include "sim/bot_brain.h"
 #include "sim/game_sim.h"
 #include "sim/sim_test_util.h"
 
@@ -369,9 +371,85 @@ TEST(AuditSimTest, HistoryTrimAndPelletBooksOverALongRun) {
     EXPECT_GT(w.stats.deaths, 3);
 }
 
-// The drops of a revenge kill replayed from a copy of the generator: the death
-// drop first, then the confetti bonus (its colour drawn before its offset),
-// at most 32 pellets a tick, each job spread over its span of the body.
+struct ReplayJob {
+    const SimSnake* victim;
+    int span;
+    int n;
+    double value;
+    double scatter;
+    bool revenge;
+};
+
+// The pellets of the drops of a death (its body drop) and of a revenge (the
+// bonus), as the rules queue them.
+void queue_death(std::vector<ReplayJob>& jobs, const SimSnake& v, double mass, bool revenge) {
+    const int bc = std::max(v.body_count, 1);
+    auto count = [](double total, int span) {
+        return static_cast<int>(std::max({std::ceil(total / GameConfig::DEATH_PELLET_MAX_VALUE),
+                                          std::min<double>(span, std::ceil(total)), 1.0}));
+    };
+    const double drop = mass * GameConfig::DEATH_DROP_EFFICIENCY;
+    jobs.push_back(
+        {&v, bc, count(drop, bc), drop / count(drop, bc), GameSim::DROP_SCATTER * v.radius, false});
+    if (!revenge) return;
+    const double bonus = mass * GameConfig::REVENGE_BONUS;
+    const int span = std::max(1, (bc + 1) / 2);
+    jobs.push_back(
+        {&v, span, count(bonus, span), bonus / count(bonus, span), 1.6 * v.radius, true});
+}
+
+// Checks the pellets of `events` (the first tick of release) and of the ticks
+// after it, stepped here, against the rules replayed from `r`, a copy of the
+// generator taken before that first tick: at most 32 a tick, jobs in order, each pellet at
+// min(int(k span / n), bc - 1) plus an offset in the scatter disc, the
+// confetti colour drawn before the offset. Returns the ticks taken.
+int replay_drops(GameSim& w, Rng r, const std::vector<ReplayJob>& jobs,
+                 std::vector<SimEvent> events) {
+    std::size_t job = 0;
+    int done = 0;
+    int ticks = 1;
+    for (;;) {
+        const auto adds = of_type(events, SimEventType::PELLET_ADD);
+        EXPECT_LE(adds.size(), 32u);
+        for (const auto& e : adds) {
+            if (job >= jobs.size()) {
+                ADD_FAILURE() << "more pellets than queued";
+                return ticks;
+            }
+            const ReplayJob& j = jobs[job];
+            const int bc = std::max(j.victim->body_count, 1);
+            const int idx =
+                std::min(static_cast<int>(static_cast<double>(done) * j.span / j.n), bc - 1);
+            Color color;
+            if (j.revenge)
+                color = Palette::PELLET_COLORS[static_cast<std::size_t>(
+                    r.randi_range(0, static_cast<int64_t>(Palette::PELLET_COLORS.size()) - 1))];
+            else
+                color = Palette::segment_color(j.victim->skin, idx, bc);
+            Vec2 at = j.victim->body[static_cast<std::size_t>(idx)] + disc_point(r, j.scatter);
+            const double lim = std::max(w.arena_radius - 12.0, 1.0);
+            if (at.length() > lim)
+                at = Vec2::of(at.x / at.length() * lim, at.y / at.length() * lim);
+            EXPECT_EQ(e.pos, at) << job << " " << done;
+            EXPECT_EQ(e.color, color) << job << " " << done;
+            EXPECT_DOUBLE_EQ(e.value, j.value) << job << " " << done;
+            if (++done == j.n) {
+                ++job;
+                done = 0;
+            }
+        }
+        if (adds.size() < 32u || ticks >= 100) break;
+        w.step();
+        events = w.drain_events();
+        ++ticks;
+    }
+    EXPECT_EQ(job, jobs.size());
+    EXPECT_EQ(w.pending_drop_mass, 0.0);
+    return ticks;
+}
+
+// A revenge kill of mass 1000: 224 pellets of the body drop, then 112
+// confetti pellets over the front half, 32 a tick.
 TEST(AuditSimTest, DropReleaseReplaysTheRulesDrawForDraw) {
     auto w = quiet_world();
     SimSnake& v = add_placed(*w, Vec2(0, 0), 0.0, 1000);
@@ -380,54 +458,43 @@ TEST(AuditSimTest, DropReleaseReplaysTheRulesDrawForDraw) {
     k.nemesis_id = v.id;
     w->kill(v, k.id, DeathCause::BODY);
     w->drain_events();
-    struct Job {
-        int span;
-        int n;
-        double value;
-        double scatter;
-        bool revenge;
-    };
-    const int bc = v.body_count;
-    ASSERT_EQ(bc, 224);
-    const Job jobs[] = {{bc, 224, 800.0 / 224, GameSim::DROP_SCATTER * v.radius, false},
-                        {(bc + 1) / 2, 112, 500.0 / 112, 1.6 * v.radius, true}};
-    Rng r = w->rng;
-    std::size_t job = 0;
-    int done = 0;
-    int ticks = 0;
-    while (job < 2) {
-        w->step();
-        ++ticks;
-        const auto adds = of_type(w->drain_events(), SimEventType::PELLET_ADD);
-        ASSERT_LE(adds.size(), 32u);
-        for (const auto& e : adds) {
-            ASSERT_LT(job, 2u);
-            const Job& j = jobs[job];
-            const int idx =
-                std::min(static_cast<int>(static_cast<double>(done) * j.span / j.n), bc - 1);
-            Color color;
-            if (j.revenge)
-                color = Palette::PELLET_COLORS[static_cast<std::size_t>(
-                    r.randi_range(0, static_cast<int64_t>(Palette::PELLET_COLORS.size()) - 1))];
-            else
-                color = Palette::segment_color(v.skin, idx, bc);
-            Vec2 at = v.body[static_cast<std::size_t>(idx)] + disc_point(r, j.scatter);
-            const double lim = std::max(w->arena_radius - 12.0, 1.0);
-            if (at.length() > lim)
-                at = Vec2::of(at.x / at.length() * lim, at.y / at.length() * lim);
-            EXPECT_EQ(e.pos, at) << job << " " << done;
-            EXPECT_EQ(e.color, color) << job << " " << done;
-            EXPECT_DOUBLE_EQ(e.value, j.value);
-            if (++done == j.n) {
-                ++job;
-                done = 0;
-            }
+    ASSERT_EQ(v.body_count, 224);
+    std::vector<ReplayJob> jobs;
+    queue_death(jobs, v, 1000, true);
+    ASSERT_EQ(jobs[0].n, 224);
+    ASSERT_EQ(jobs[1].n, 112);
+    const Rng r = w->rng;
+    w->step();
+    EXPECT_EQ(replay_drops(*w, r, jobs, w->drain_events()), 11);  // 336 pellets
+}
+
+// Two deaths in one tick: released in the order of the deaths, each revenge
+// bonus right after its death drop; revenge is judged on the nemeses from
+// before the tick, so a mutual kill without earlier nemeses is no revenge.
+TEST(AuditSimTest, DeathsOfOneTickReleaseInTheirOrder) {
+    for (bool nemeses : {true, false}) {
+        auto w = quiet_world();
+        SimSnake& a = add_placed(*w, Vec2(-10, 0), 0.0, 300);
+        SimSnake& b = add_placed(*w, Vec2(10, 0), kPi, 310);
+        if (nemeses) {
+            a.nemesis_id = b.id;
+            b.nemesis_id = a.id;
         }
-        if (adds.size() < 32u) break;
+        w->drain_events();
+        const Rng r = w->rng;
+        w->step();
+        ASSERT_FALSE(a.alive);
+        ASSERT_FALSE(b.alive);
+        EXPECT_EQ(w->stats.revenges, nemeses ? 2 : 0);
+        // a died first: b's revenge clears b's nemesis, then a's kill of b
+        // (a revenge only when judged on the old nemeses) clears a's.
+        EXPECT_EQ(a.nemesis_id, nemeses ? -1 : b.id);
+        EXPECT_EQ(b.nemesis_id, a.id);
+        std::vector<ReplayJob> jobs;
+        queue_death(jobs, a, 300, nemeses);
+        queue_death(jobs, b, 310, nemeses);
+        replay_drops(*w, r, jobs, w->drain_events());
     }
-    EXPECT_EQ(job, 2u);
-    EXPECT_EQ(ticks, 11);  // 336 pellets, 32 a tick
-    EXPECT_EQ(w->pending_drop_mass, 0.0);
 }
 
 // Ambient pellets replayed from a copy of the generator: a point in the disc,
@@ -548,6 +615,144 @@ TEST(AuditSimTest, MassBooksBalanceEveryTick) {
     EXPECT_GT(deaths, 50);
     EXPECT_GT(revenges, 0);
     EXPECT_GT(punches, 0);
+}
+
+// The records of a Rush reset come in the order of its steps: pellets and
+// pickups cleared, then per live snake its powers ended and its nemesis
+// cleared, then everybody spawned, then the floor refilled and the round
+// announced; nothing else happens in that tick.
+TEST(AuditSimTest, RushResetRecordsFollowItsSteps) {
+    GameSim w(Mode::RUSH, 808);
+    const int64_t human = w.add_snake("H", 1, false, 3, 4);
+    w.warm_start();
+    w.give_power(human, PowerUp::SHIELD);
+    w.get_snake(human)->nemesis_id = 2;
+    w.get_snake(3)->nemesis_id = human;
+    w.time_left = 0.5 * GameConfig::TICK_DT;
+    w.step();
+    ASSERT_EQ(w.round_state, RoundState::ENDED);
+    w.pause_left = 0.5 * GameConfig::TICK_DT;
+    w.drain_events();
+    w.step();
+    ASSERT_EQ(w.round_state, RoundState::PLAYING);
+    std::vector<SimEventType> runs;
+    std::vector<int64_t> nemesis_victims;
+    for (const auto& e : w.drain_events()) {
+        if (runs.empty() || runs.back() != e.t) runs.push_back(e.t);
+        if (e.t == SimEventType::NEMESIS) nemesis_victims.push_back(e.victim);
+    }
+    using T = SimEventType;
+    EXPECT_EQ(runs, (std::vector<T>{T::PELLET_EAT, T::PICKUP_TAKE, T::POWER_END, T::NEMESIS,
+                                    T::SNAKE_SPAWN, T::PELLET_ADD, T::PICKUP_ADD, T::ROUND}));
+    EXPECT_EQ(nemesis_victims, (std::vector<int64_t>{human, 3}));
+}
+
+// One tick in which every sub-step has something to do: its records come in
+// the order of the steps. Moves (a boost pellet), deaths (the victim's power
+// end, then its death), punches, drop release, feeding snake by snake (eating,
+// pickup taking, power timers), respawns, then the ambient top-up.
+TEST(AuditSimTest, OneTickRecordsFollowTheOrderOfItsSteps) {
+    auto w = quiet_world(Mode::ENDLESS, 4711);
+    // A bot that died long ago and waits to respawn; its drop is released.
+    const int64_t r = w->add_snake("R", 0, true);
+    w->kill(*w->get_snake(r), -1, DeathCause::BODY);
+    w->get_snake(r)->respawn_wait = 100.0;
+    for (int i = 0; i < 5; ++i)
+        w->step();
+    SimSnake& a = add_placed(*w, Vec2(-1000, -1000), 0.0, 40);  // drops its boost mass
+    SimSnake& b = add_placed(*w, Vec2(100, -8), kPi / 2, 47);   // runs into c
+    SimSnake& c = add_placed(*w, Vec2(200, 0), 0.0, 50);
+    SimSnake& d = add_placed(*w, Vec2(-560, 540), 0.0, 50);  // punches e
+    SimSnake& e = add_placed(*w, Vec2(-500, 500), 0.0, 30);
+    SimSnake& f = add_placed(*w, Vec2(500, -600), 0.0, 20);   // eats and takes a pickup
+    SimSnake& g = add_placed(*w, Vec2(-1000, 800), 0.0, 20);  // its power runs out
+    w->give_power(b.id, PowerUp::MAGNET);
+    w->give_power(d.id, PowerUp::PUNCH);
+    w->give_power(g.id, PowerUp::SPEED);
+    g.powers[0].time_left = 0.5 * GameConfig::TICK_DT;
+    a.boost_accum = 0.3;
+    const Vec2 next = Vec2::of(500.0 + GameConfig::BASE_SPEED * GameConfig::TICK_DT, -600.0);
+    const int64_t pellet = w->add_pellet(next, 3.5, Palette::GOLDEN);
+    w->add_pickup(next, PowerUp::SHIELD);
+    w->get_snake(r)->respawn_wait = 0.5 * GameConfig::TICK_DT;
+    w->ambient_pellets = true;
+    w->drain_events();
+    w->step();
+    ASSERT_FALSE(b.alive);
+    ASSERT_TRUE(c.alive && d.alive && e.alive && f.alive);
+    const double drop = 47.0 * GameConfig::DEATH_DROP_EFFICIENCY;
+    const double drop_value =
+        drop / std::max({std::ceil(drop / GameConfig::DEATH_PELLET_MAX_VALUE),
+                         std::min<double>(b.body_count, std::ceil(drop)), 1.0});
+    const auto ev = w->drain_events();
+    std::vector<std::pair<std::string, std::size_t>> seen;
+    auto mark = [&](const char* what, bool hit, std::size_t i) {
+        for (const auto& m : seen)
+            if (m.first == what) return;
+        if (hit) seen.emplace_back(what, i);
+    };
+    for (std::size_t i = 0; i < ev.size(); ++i) {
+        const SimEvent& x = ev[i];
+        using T = SimEventType;
+        mark("boost", x.t == T::PELLET_ADD && std::abs(x.value - 0.225) < 1e-12, i);
+        mark("power_end b", x.t == T::POWER_END && x.snake == b.id, i);
+        mark("die b", x.t == T::SNAKE_DIE && x.id == b.id, i);
+        mark("punch", x.t == T::PUNCH && x.puncher == d.id, i);
+        mark("drop", x.t == T::PELLET_ADD && std::abs(x.value - drop_value) < 1e-12, i);
+        mark("eat", x.t == T::PELLET_EAT && x.id == pellet && x.eater == f.id, i);
+        mark("take", x.t == T::PICKUP_TAKE && x.snake == f.id, i);
+        mark("start", x.t == T::POWER_START && x.snake == f.id, i);
+        mark("power_end g", x.t == T::POWER_END && x.snake == g.id, i);
+        mark("respawn", x.t == T::SNAKE_SPAWN && x.id == r, i);
+        mark("ambient",
+             x.t == T::PELLET_ADD && (x.value == 1.0 || x.value == 2.0 || x.value == 5.0), i);
+    }
+    std::vector<std::string> order;
+    for (const auto& m : seen)
+        order.push_back(m.first);
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"boost", "power_end b", "die b", "punch", "drop", "eat",
+                                        "take", "start", "power_end g", "respawn", "ambient"}));
+}
+
+// Think scheduling with the focus rule: a bot thinks when tick + phase is a
+// multiple of the interval, except that with the budget on, a bot at least
+// 1800 from every human head (alive or dead) skips every other think; with no
+// humans nobody skips.
+TEST(AuditSimTest, ThinkBudgetSkipsEveryOtherThinkFarFromHumans) {
+    for (int variant = 0; variant < 4; ++variant) {
+        auto w = quiet_world(Mode::ENDLESS, 61);
+        w->think_budget = variant != 3;
+        const int64_t bot = w->add_snake("B", 0, true);
+        w->place_snake(bot, Vec2(1000, 0), 0.0, 30);
+        SimSnake& b = *w->get_snake(bot);
+        b.shield_time = 1000.0;
+        int64_t human = -1;
+        if (variant < 3) {
+            human = add_placed(*w, Vec2(variant == 1 ? 900.0 : -1000.0, 300.0), kPi, 10).id;
+            w->get_snake(human)->shield_time = 1000.0;
+        }
+        if (variant == 2) w->kill(*w->get_snake(human), -1, DeathCause::BODY);
+        int thinks = 0, skips = 0;
+        for (int t = 0; t < 240; ++t) {
+            if (human >= 0) w->set_input(human, kPi, false);
+            bool far = false;
+            if (human >= 0 && w->think_budget)
+                far =
+                    b.head().distance_to(w->get_snake(human)->head()) >= GameSim::BOT_FOCUS_RADIUS;
+            const int64_t slot = w->tick + 1 + b.brain->phase;
+            const bool due = slot % w->think_interval() == 0;
+            const bool want = due && !(far && (slot / w->think_interval()) % 2 != 0);
+            b.brain->last_goal = BotBrain::Goal::NONE;
+            w->step();
+            const bool thought = b.brain->last_goal != BotBrain::Goal::NONE;
+            ASSERT_EQ(thought, want) << "variant " << variant << " tick " << w->tick;
+            thinks += thought;
+            skips += due && !thought;
+        }
+        EXPECT_EQ(thinks, 20 - skips);
+        EXPECT_EQ(skips > 0, variant == 0 || variant == 2) << variant;
+    }
 }
 
 struct PelletSeen {
