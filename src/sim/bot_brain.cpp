@@ -115,13 +115,23 @@ void BotBrain::schedule(const GameSim& world, double heading, bool boost) {
     pending_at = pending_at >= 0 ? std::min(pending_at, due) : due;
 }
 
-std::string BotBrain::pick_name(GameSim& world, int64_t exclude_id, std::string_view avoid) {
+void BotBrain::pick_name(GameSim& world, int64_t exclude_id, std::string_view avoid,
+                         std::string& out) {
     const auto& list = world.snake_list();
-    return pick_bot_name(world.rng, avoid, [&](std::string_view name) {
-        for (const auto& s : list)
-            if (s->id != exclude_id && s->name == name) return true;
-        return false;
-    });
+    pick_bot_name(
+        world.rng, avoid,
+        [&](std::string_view name) {
+            for (const auto& s : list)
+                if (s->id != exclude_id && s->name == name) return true;
+            return false;
+        },
+        out);
+}
+
+std::string BotBrain::pick_name(GameSim& world, int64_t exclude_id, std::string_view avoid) {
+    std::string out;
+    pick_name(world, exclude_id, avoid, out);
+    return out;
 }
 
 // ---------------------------------------------------------------- think

@@ -73,6 +73,9 @@ class BotBrain {
     // Names a new bot (exclude_id -1) or a respawning one (its id, its old name
     // as `avoid`): a name from NAMES that no other snake bears and that is not
     // `avoid`; after 16 misses a drawn name with the smallest free number from 2.
+    // The name is written into `out`, reusing its buffer; `avoid` must not view `out`.
+    static void pick_name(GameSim& world, int64_t exclude_id, std::string_view avoid,
+                          std::string& out);
     static std::string pick_name(GameSim& world, int64_t exclude_id, std::string_view avoid = {});
 
     // Fixed for the brain's life.
