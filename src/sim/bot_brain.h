@@ -120,6 +120,8 @@ class BotBrain {
         double mass = 0.0;
         double hit = 0.0;
         double safety = 0.0;
+        // Half side of the segment-grid square a probe scans.
+        double probe_reach = 0.0;
         int64_t id = -1;
         int64_t tick = 0;
     };
