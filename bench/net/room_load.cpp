@@ -126,9 +126,7 @@ int main(int argc, char** argv) {
     ServerProcess server({"--server", "--port=" + std::to_string(port), "--bind=127.0.0.1"});
     const auto t_start = SteadyClock::now();
     auto now = [&] { return std::chrono::duration<double>(SteadyClock::now() - t_start).count(); };
-    while (!server.has_line("listening on") && now() < 10)
-        usleep(10000);
-    if (!server.has_line("listening on")) {
+    if (!server.wait_for_line("listening on")) {
         std::fprintf(stderr, "server did not start\n%s", server.all_output().c_str());
         return 1;
     }

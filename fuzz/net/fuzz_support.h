@@ -10,18 +10,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "../fuzz_check.h"
 #include "net/protocol.h"
 #include "net/protocol_utf8.h"
 
 namespace zibble::Protocol::fuzz {
-
-#define FUZZ_CHECK(cond)                                                                   \
-    do {                                                                                   \
-        if (!(cond)) {                                                                     \
-            std::fprintf(stderr, "check failed: %s (%s:%d)\n", #cond, __FILE__, __LINE__); \
-            std::abort();                                                                  \
-        }                                                                                  \
-    } while (0)
 
 inline bool valid_utf8(const std::string& s) {
     return sanitize_utf8(s) == s;

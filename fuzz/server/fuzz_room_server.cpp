@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../fuzz_check.h"
 #include "net/protocol_client_messages.h"
 #include "net/protocol_memory_transport.h"
 #include "net/protocol_server_messages.h"
@@ -19,14 +20,6 @@
 
 using namespace zibble;
 using namespace zibble::net;
-
-#define FUZZ_CHECK(cond)                                                                   \
-    do {                                                                                   \
-        if (!(cond)) {                                                                     \
-            std::fprintf(stderr, "check failed: %s (%s:%d)\n", #cond, __FILE__, __LINE__); \
-            std::abort();                                                                  \
-        }                                                                                  \
-    } while (0)
 
 namespace {
 

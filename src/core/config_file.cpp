@@ -21,7 +21,8 @@ int apply_config_file(const std::string& path, int64_t& config_version,
     if (in && std::filesystem::is_regular_file(path, ec)) {
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (!in.bad()) {
-            const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+            // Ordered, so entries apply in the document's own order.
+            const nlohmann::ordered_json doc = nlohmann::ordered_json::parse(text, nullptr, false);
             if (!doc.is_discarded()) n = GameConfig::apply_remote(doc);
         }
     }

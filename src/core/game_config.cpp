@@ -125,25 +125,27 @@ constexpr std::string_view kKindNames[GameConfig::POWER_KIND_COUNT] = {"NONE", "
                                                                        "SPEED", "PUNCH"};
 
 // A finite JSON number (booleans are not numbers) as a double.
-std::optional<double> finite_number(const json& v) {
+template <class Json>
+std::optional<double> finite_number(const Json& v) {
     if (!v.is_number()) return std::nullopt;
-    double d = v.get<double>();
+    double d = v.template get<double>();
     if (!std::isfinite(d)) return std::nullopt;
     return d;
 }
 
 // A whole JSON number clamped into [lo, hi] without any out-of-range conversion.
-std::optional<int64_t> whole_number(const json& v, double lo, double hi) {
+template <class Json>
+std::optional<int64_t> whole_number(const Json& v, double lo, double hi) {
     auto lo_i = static_cast<int64_t>(lo);
     auto hi_i = static_cast<int64_t>(hi);
     if (v.is_number_unsigned()) {
-        uint64_t u = v.get<uint64_t>();
+        uint64_t u = v.template get<uint64_t>();
         if (u > static_cast<uint64_t>(hi_i)) return hi_i;
         return std::clamp(static_cast<int64_t>(u), lo_i, hi_i);
     }
-    if (v.is_number_integer()) return std::clamp(v.get<int64_t>(), lo_i, hi_i);
+    if (v.is_number_integer()) return std::clamp(v.template get<int64_t>(), lo_i, hi_i);
     if (v.is_number_float()) {
-        double d = v.get<double>();
+        double d = v.template get<double>();
         if (!std::isfinite(d) || std::trunc(d) != d) return std::nullopt;
         return static_cast<int64_t>(std::clamp(d, lo, hi));
     }
@@ -183,7 +185,10 @@ std::optional<int> power_kind_of_key(std::string_view key) {
 }
 
 // Coerces a JSON value to the entry's kind and range; nullopt when it does not fit.
-std::optional<Value> coerce(const Entry& e, const json& v, const Value& def) {
+// Map entries apply in the order the value holds them, so with a document
+// parsed in order a later entry for the same kind wins.
+template <class Json>
+std::optional<Value> coerce(const Entry& e, const Json& v, const Value& def) {
     const double lo = e.info.min, hi = e.info.max;
     Value out = def;
     switch (e.info.kind) {
@@ -254,6 +259,54 @@ void restore_cross_limits() {
         const Entry* e = find_entry("PELLET_WEIGHTS");
         write(*e, defaults()[static_cast<std::size_t>(e - kEntries)]);
     }
+}
+
+template <class Json>
+int apply_overrides_of(const Json& tuning) {
+    GameConfig::reset_overrides();
+    int applied = 0;
+    if (tuning.is_object()) {
+        const auto& d = defaults();
+        for (auto it = tuning.begin(); it != tuning.end(); ++it) {
+            const Entry* e = find_entry(it.key());
+            if (!e) continue;
+            auto v = coerce(*e, it.value(), d[static_cast<std::size_t>(e - kEntries)]);
+            if (!v) continue;
+            write(*e, *v);
+            ++applied;
+        }
+    }
+    restore_cross_limits();
+    return applied;
+}
+
+template <class Json>
+int apply_remote_of(const Json& doc) {
+    if (!doc.is_object()) return -1;
+    auto tuning = doc.find("tuning");
+    if (tuning != doc.end() && !tuning->is_object()) return -1;
+    int64_t version = 0;
+    auto ver = doc.find("version");
+    if (ver != doc.end()) {
+        if (ver->is_number_unsigned()) {
+            uint64_t u = ver->template get<uint64_t>();
+            if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return -1;
+            version = static_cast<int64_t>(u);
+        } else if (ver->is_number_integer()) {
+            version = ver->template get<int64_t>();
+        } else if (ver->is_number_float()) {
+            double d = std::trunc(ver->template get<double>());
+            // [-2^63, 2^63) is exactly the range of a 64-bit whole number.
+            if (!std::isfinite(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
+                return -1;
+            version = static_cast<int64_t>(d);
+        } else {
+            return -1;
+        }
+    }
+    int n = apply_overrides_of(tuning != doc.end() ? *tuning : Json::object());
+    GameConfig::CONFIG_VERSION = version;
+    return n;
 }
 
 }  // namespace
@@ -329,49 +382,19 @@ void GameConfig::reset_overrides() {
 }
 
 int GameConfig::apply_overrides(const json& tuning) {
-    reset_overrides();
-    int applied = 0;
-    if (tuning.is_object()) {
-        const auto& d = defaults();
-        for (auto it = tuning.begin(); it != tuning.end(); ++it) {
-            const Entry* e = find_entry(it.key());
-            if (!e) continue;
-            auto v = coerce(*e, it.value(), d[static_cast<std::size_t>(e - kEntries)]);
-            if (!v) continue;
-            write(*e, *v);
-            ++applied;
-        }
-    }
-    restore_cross_limits();
-    return applied;
+    return apply_overrides_of(tuning);
+}
+
+int GameConfig::apply_overrides(const nlohmann::ordered_json& tuning) {
+    return apply_overrides_of(tuning);
 }
 
 int GameConfig::apply_remote(const json& doc) {
-    if (!doc.is_object()) return -1;
-    auto tuning = doc.find("tuning");
-    if (tuning != doc.end() && !tuning->is_object()) return -1;
-    int64_t version = 0;
-    auto ver = doc.find("version");
-    if (ver != doc.end()) {
-        if (ver->is_number_unsigned()) {
-            uint64_t u = ver->get<uint64_t>();
-            if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return -1;
-            version = static_cast<int64_t>(u);
-        } else if (ver->is_number_integer()) {
-            version = ver->get<int64_t>();
-        } else if (ver->is_number_float()) {
-            double d = std::trunc(ver->get<double>());
-            // [-2^63, 2^63) is exactly the range of a 64-bit whole number.
-            if (!std::isfinite(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
-                return -1;
-            version = static_cast<int64_t>(d);
-        } else {
-            return -1;
-        }
-    }
-    int n = apply_overrides(tuning != doc.end() ? *tuning : json::object());
-    CONFIG_VERSION = version;
-    return n;
+    return apply_remote_of(doc);
+}
+
+int GameConfig::apply_remote(const nlohmann::ordered_json& doc) {
+    return apply_remote_of(doc);
 }
 
 json GameConfig::default_value(std::string_view key) {

@@ -146,11 +146,16 @@ struct GameConfig {
     static int64_t target_snake_count(int64_t humans);
 
     // Remote tuning. apply_remote returns the number of tunables set, or -1 when
-    // the document has the wrong shape (then nothing changes at all).
+    // the document has the wrong shape (then nothing changes at all). Entries
+    // apply in the order the parsed value keeps them: parse a document as
+    // ordered_json so that, where one power kind is named twice, the later
+    // entry wins (plain json sorts its keys).
     static int apply_remote(const nlohmann::json& doc);
+    static int apply_remote(const nlohmann::ordered_json& doc);
     // Resets to the defaults, applies the entries of an object, restores the
     // cross-limits; returns the number of entries applied (0 for a non-object).
     static int apply_overrides(const nlohmann::json& tuning);
+    static int apply_overrides(const nlohmann::ordered_json& tuning);
     static void reset_overrides();
     // A copy of a tunable's default as JSON (POWER_DURATION as an object keyed by
     // kind name); null for a key that names no tunable.

@@ -34,6 +34,28 @@ T of_tier(const std::array<T, 3>& row, Tier t) {
     return BotTiers::of(row, t);
 }
 
+// Walks the grid cells covering the square of half side `r` around (x, y),
+// row by row, each cell's list from its head, and hands `visit` every slot
+// and its item. Stops, returning true, as soon as `visit` returns true.
+template <typename Visit>
+bool scan_square(const SpatialHash& grid, double x, double y, double r, Visit&& visit) {
+    const int x0 = grid.coord(x - r), x1 = grid.coord(x + r);
+    const int y0 = grid.coord(y - r), y1 = grid.coord(y + r);
+    for (int cy = y0; cy <= y1; ++cy) {
+        for (int cx = x0; cx <= x1; ++cx) {
+            const auto cell = static_cast<std::size_t>(cy) * static_cast<std::size_t>(grid.dim) +
+                              static_cast<std::size_t>(cx);
+            for (int32_t slot = grid.cell_head[cell]; slot >= 0;) {
+                const auto si = static_cast<std::size_t>(slot);
+                const SpatialHash::Item& it = grid.items[si];
+                slot = it.nxt;
+                if (visit(si, it)) return true;
+            }
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 BotBrain::BotBrain(GameSim& world, SimSnake& snake) {
@@ -336,34 +358,22 @@ bool BotBrain::punch_target(const GameSim& world, const SimSnake& snake, double&
                             double& aim_y) const {
     const Self& me = self_;
     const SpatialHash& grid = world.seg_grid;
-    const int x0 = grid.coord(me.hx - PUNCH_SEEK), x1 = grid.coord(me.hx + PUNCH_SEEK);
-    const int y0 = grid.coord(me.hy - PUNCH_SEEK), y1 = grid.coord(me.hy + PUNCH_SEEK);
     const std::size_t ids = std::min({world.seg_tail.size(), world.seg_harmless.size()});
     double best_d2 = PUNCH_SEEK * PUNCH_SEEK;
     int best_slot = -1;
-    for (int cy = y0; cy <= y1; ++cy) {
-        for (int cx = x0; cx <= x1; ++cx) {
-            const auto cell = static_cast<std::size_t>(cy) * static_cast<std::size_t>(grid.dim) +
-                              static_cast<std::size_t>(cx);
-            for (int32_t slot = grid.cell_head[cell]; slot >= 0;) {
-                const auto si = static_cast<std::size_t>(slot);
-                const SpatialHash::Item& it = grid.items[si];
-                const int32_t next = it.nxt;
-                const auto owner = static_cast<std::size_t>(it.data);
-                if (it.data != me.id && it.data >= 0 && owner < ids &&
-                    world.seg_harmless[owner] == 0 && si < world.seg_odo.size() &&
-                    world.seg_odo[si] >= world.seg_tail[owner]) {
-                    const double ddx = it.pos.x - me.hx, ddy = it.pos.y - me.hy;
-                    const double d2 = ddx * ddx + ddy * ddy;
-                    if (d2 < best_d2) {
-                        best_d2 = d2;
-                        best_slot = slot;
-                    }
-                }
-                slot = next;
+    scan_square(grid, me.hx, me.hy, PUNCH_SEEK, [&](std::size_t si, const SpatialHash::Item& it) {
+        const auto owner = static_cast<std::size_t>(it.data);
+        if (it.data != me.id && it.data >= 0 && owner < ids && world.seg_harmless[owner] == 0 &&
+            si < world.seg_odo.size() && world.seg_odo[si] >= world.seg_tail[owner]) {
+            const double ddx = it.pos.x - me.hx, ddy = it.pos.y - me.hy;
+            const double d2 = ddx * ddx + ddy * ddy;
+            if (d2 < best_d2) {
+                best_d2 = d2;
+                best_slot = static_cast<int>(si);
             }
         }
-    }
+        return false;
+    });
     if (best_slot < 0) return false;
     const SpatialHash::Item& it = grid.items[static_cast<std::size_t>(best_slot)];
     const SimSnake* victim = world.get_snake(it.data);
@@ -548,29 +558,16 @@ bool BotBrain::blocked(const GameSim& world, double px, double py) const {
 
     const SpatialHash& grid = world.seg_grid;
     const double r = me.hit + GameConfig::MAX_RADIUS * GameConfig::HITBOX_FACTOR + me.safety;
-    const int x0 = grid.coord(px - r), x1 = grid.coord(px + r);
-    const int y0 = grid.coord(py - r), y1 = grid.coord(py + r);
     const std::size_t ids = std::min(world.seg_tail.size(), world.seg_hit.size());
-    for (int cy = y0; cy <= y1; ++cy) {
-        for (int cx = x0; cx <= x1; ++cx) {
-            const auto cell = static_cast<std::size_t>(cy) * static_cast<std::size_t>(grid.dim) +
-                              static_cast<std::size_t>(cx);
-            for (int32_t slot = grid.cell_head[cell]; slot >= 0;) {
-                const auto si = static_cast<std::size_t>(slot);
-                const SpatialHash::Item& it = grid.items[si];
-                slot = it.nxt;
-                const auto owner = static_cast<std::size_t>(it.data);
-                if (it.data == me.id || it.data < 0 || owner >= ids) continue;
-                // Distance before the odometer: most samples are too far.
-                const double lim = me.hit + world.seg_hit[owner] + me.safety;
-                const double ddx = it.pos.x - px, ddy = it.pos.y - py;
-                if (ddx * ddx + ddy * ddy >= lim * lim) continue;
-                if (si < world.seg_odo.size() && world.seg_odo[si] >= world.seg_tail[owner])
-                    return true;
-            }
-        }
-    }
-    return false;
+    return scan_square(grid, px, py, r, [&](std::size_t si, const SpatialHash::Item& it) {
+        const auto owner = static_cast<std::size_t>(it.data);
+        if (it.data == me.id || it.data < 0 || owner >= ids) return false;
+        // Distance before the odometer: most samples are too far.
+        const double lim = me.hit + world.seg_hit[owner] + me.safety;
+        const double ddx = it.pos.x - px, ddy = it.pos.y - py;
+        if (ddx * ddx + ddy * ddy >= lim * lim) return false;
+        return si < world.seg_odo.size() && world.seg_odo[si] >= world.seg_tail[owner];
+    });
 }
 
 }  // namespace zibble

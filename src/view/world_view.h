@@ -144,7 +144,9 @@ class WorldView {
     // The record of a snake, null when it is not (or not yet) in the match.
     virtual std::shared_ptr<const SnakeView> get_snake(int64_t id);
     // The top live snakes by mass (ties to the lower id), at most `top`; the
-    // live local snake is appended when it is not among them.
+    // live local snake is appended when it is not among them. The board may be
+    // rebuilt in place by the next call (another `top`, a later tick): copy it
+    // to keep it.
     virtual const Leaderboard& get_leaderboard(int top = 10);
     // 1-based rank of the live local snake; 0 when dead or absent.
     virtual int local_rank();

@@ -59,6 +59,27 @@ TEST_F(ConfigFileTest, DocumentIsAppliedAndLogged) {
     EXPECT_EQ(log_[0], "config " + path + ": v7, 1 overrides");
 }
 
+// A power duration map may name one kind twice (in two spellings); the entry
+// that comes later in the document wins, whatever the keys' sort order.
+TEST_F(ConfigFileTest, PowerDurationEntriesApplyInDocumentOrder) {
+    struct Case {
+        const char* durations;
+        double shield;
+    };
+    const Case cases[] = {
+        {R"({"shield": 20, "SHIELD": 10})", 10.0},
+        {R"({"SHIELD": 10, "shield": 20})", 20.0},
+        {R"({"SHIELD": 10, " 1": 30})", 30.0},
+        {R"({" 1": 30, "SHIELD": 10, "magnet": 40})", 10.0},
+    };
+    for (const auto& c : cases) {
+        const auto path = write("remote.json", std::string(R"({"version": 1, "tuning": )") +
+                                                   R"({"POWER_DURATION": )" + c.durations + "}}");
+        EXPECT_EQ(apply(path), 1) << c.durations;
+        EXPECT_DOUBLE_EQ(GameConfig::power_duration(PowerUp::SHIELD), c.shield) << c.durations;
+    }
+}
+
 TEST_F(ConfigFileTest, BadDocumentsAreRefusedWithZeroOverrides) {
     const auto good = write("good.json", R"({"version": 3, "tuning": {"BASE_SPEED": 300}})");
     ASSERT_EQ(apply(good), 1);

@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "server_process.h"
+#include "live_clients_fixture.h"
 
 namespace zibble::test {
 namespace {
 
-class RoomServerProcess : public ::testing::Test {
+class RoomServerProcess : public LiveClientsTest {
   protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
@@ -29,52 +29,16 @@ class RoomServerProcess : public ::testing::Test {
                                      "--remote-config=" + std::string(ZIBBLE_SOURCE_DIR) +
                                          "/server/static/config/remote.json"});
         EXPECT_TRUE(p->started());
-        const auto until = SteadyClock::now() + std::chrono::seconds(10);
-        while (!p->has_line("Zibble Room server listening on") && SteadyClock::now() < until) {
-            if (p->exit_code()) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        EXPECT_TRUE(p->has_line("listening on 127.0.0.1:" + std::to_string(port)))
-            << p->all_output();
+        EXPECT_TRUE(p->wait_listening(port)) << p->all_output();
         return p;
     }
 
     WsTestClient& client(int port, const WsLimits& limits = ws_client_limits()) {
-        clients_.push_back(std::make_unique<WsTestClient>(io_, limits));
-        WsTestClient& c = *clients_.back();
-        EXPECT_TRUE(c.ws.connect("ws://127.0.0.1:" + std::to_string(port) + "/ws"));
-        EXPECT_TRUE(pump([&] { return c.open || c.closed; }));
-        return c;
-    }
-
-    bool pump(const std::function<bool()>& done, double seconds = 5.0) {
-        std::vector<WsTestClient*> all;
-        for (auto& c : clients_)
-            all.push_back(c.get());
-        return pump_until(io_, all, done, seconds);
-    }
-
-    // Keeps the clients sending inputs while waiting.
-    bool play(std::vector<WsTestClient*> active, const std::function<bool()>& done,
-              double seconds = 5.0) {
-        const auto until = SteadyClock::now() + std::chrono::milliseconds(int(seconds * 1000));
-        auto next = SteadyClock::now();
-        while (SteadyClock::now() < until) {
-            if (SteadyClock::now() >= next) {
-                for (auto* c : active)
-                    if (c->open && !c->closed) c->input(++seq_);
-                next += std::chrono::milliseconds(33);
-            }
-            if (pump(done, 0.01)) return true;
-        }
-        return done();
+        return connect_client(port, true, limits);
     }
 
     std::filesystem::path dir_;
     std::string shutdown_file_;
-    WsIo io_;
-    std::deque<std::unique_ptr<WsTestClient>> clients_;
-    int seq_ = 0;
 };
 
 TEST_F(RoomServerProcess, CreateJoinByCodeAndPlay) {

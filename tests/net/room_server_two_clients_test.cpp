@@ -154,11 +154,7 @@ class TwoClients : public ::testing::Test {
             "--remote-config=" + std::string(ZIBBLE_SOURCE_DIR) +
                 "/server/static/config/remote.json"});
         ASSERT_TRUE(server_->started());
-        const auto until = SteadyClock::now() + std::chrono::seconds(10);
-        while (!server_->has_line("listening on 127.0.0.1:" + std::to_string(port_)) &&
-               SteadyClock::now() < until && !server_->exit_code())
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_TRUE(server_->has_line("listening on")) << server_->all_output();
+        ASSERT_TRUE(server_->wait_listening(port_)) << server_->all_output();
     }
 
     PictureClient& connect() {

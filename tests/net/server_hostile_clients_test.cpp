@@ -8,7 +8,7 @@
 #include <fstream>
 #include <random>
 
-#include "server_process.h"
+#include "live_clients_fixture.h"
 
 namespace zibble::test {
 namespace {
@@ -45,8 +45,11 @@ class RawSocket {
     bool connected_ = false;
 };
 
-class HostileClients : public ::testing::Test {
+class HostileClients : public LiveClientsTest {
   protected:
+    // The flood sends on every pass: short passes make it a flood.
+    HostileClients() { pass_seconds_ = 0.005; }
+
     void launch(std::vector<std::string> extra = {}) {
         port_ = free_loopback_port();
         std::vector<std::string> args{"--server", "--port=" + std::to_string(port_),
@@ -54,57 +57,13 @@ class HostileClients : public ::testing::Test {
         args.insert(args.end(), extra.begin(), extra.end());
         server_ = std::make_unique<ServerProcess>(args);
         ASSERT_TRUE(server_->started());
-        const auto until = SteadyClock::now() + std::chrono::seconds(10);
-        while (!server_->has_line("Zibble Room server listening on") &&
-               SteadyClock::now() < until) {
-            if (server_->exit_code()) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ASSERT_TRUE(server_->has_line("listening on 127.0.0.1:" + std::to_string(port_)))
-            << server_->all_output();
+        ASSERT_TRUE(server_->wait_listening(port_)) << server_->all_output();
     }
 
-    // Starts a connection; `wait` pumps until it is open.
-    WsTestClient& client(bool wait = true) {
-        clients_.push_back(std::make_unique<WsTestClient>(io_));
-        WsTestClient& c = *clients_.back();
-        EXPECT_TRUE(c.ws.connect("ws://127.0.0.1:" + std::to_string(port_) + "/ws"));
-        if (wait) {
-            EXPECT_TRUE(pump([&] { return c.open || c.closed; }));
-        }
-        return c;
-    }
-
-    bool pump(const std::function<bool()>& done, double seconds = 5.0) {
-        std::vector<WsTestClient*> all;
-        for (auto& c : clients_)
-            all.push_back(c.get());
-        return pump_until(io_, all, done, seconds);
-    }
-
-    // Keeps the honest players sending inputs 30 times a second while waiting;
-    // `each` runs on every pass.
-    bool play(std::vector<WsTestClient*> honest, const std::function<bool()>& done, double seconds,
-              const std::function<void()>& each = {}) {
-        const auto until = SteadyClock::now() + std::chrono::milliseconds(int(seconds * 1000));
-        auto next = SteadyClock::now();
-        while (SteadyClock::now() < until) {
-            if (SteadyClock::now() >= next) {
-                for (auto* c : honest)
-                    if (c->open && !c->closed) c->input(++seq_);
-                next += std::chrono::milliseconds(33);
-            }
-            if (each) each();
-            if (pump(done, 0.005)) return true;
-        }
-        return done();
-    }
+    WsTestClient& client(bool wait = true) { return connect_client(port_, wait); }
 
     int port_ = 0;
     std::unique_ptr<ServerProcess> server_;
-    WsIo io_;
-    std::deque<std::unique_ptr<WsTestClient>> clients_;
-    int seq_ = 0;
 };
 
 TEST_F(HostileClients, SilentConnectionsAreClosedAndHoldNoSlot) {

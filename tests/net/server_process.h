@@ -124,6 +124,22 @@ class ServerProcess {
         return s;
     }
 
+    // Polls the output until a line holds `needle`, the process ends or the
+    // time runs out; true when the line came.
+    bool wait_for_line(const std::string& needle, double seconds = 10.0) {
+        const auto until =
+            SteadyClock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+        while (!has_line(needle)) {
+            if (exit_code() || SteadyClock::now() >= until) return has_line(needle);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
+    // The startup line of a server bound to loopback on `port`.
+    bool wait_listening(int port, double seconds = 10.0) {
+        return wait_for_line("listening on 127.0.0.1:" + std::to_string(port), seconds);
+    }
+
     // Exit code once the process has ended, else nothing.
     std::optional<int> exit_code() {
         if (!exited_ && pid_ > 0) {

@@ -21,14 +21,7 @@ class StubSimServer : public ::testing::Test {
         server_ = std::make_unique<ServerProcess>(std::vector<std::string>{
             "--server", "--stub-sim", "--port=" + std::to_string(port_), "--bind=127.0.0.1"});
         ASSERT_TRUE(server_->started());
-        const auto until = SteadyClock::now() + std::chrono::seconds(10);
-        while (!server_->has_line("Zibble Room server listening on") &&
-               SteadyClock::now() < until) {
-            if (server_->exit_code()) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ASSERT_TRUE(server_->has_line("listening on 127.0.0.1:" + std::to_string(port_)))
-            << server_->all_output();
+        ASSERT_TRUE(server_->wait_listening(port_)) << server_->all_output();
     }
 
     WsTestClient& connect() {

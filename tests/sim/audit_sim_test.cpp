@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/palette.h"
+#include "sim/bot_brain.h"
 #include "sim/game_sim.h"
 #include "sim/sim_test_util.h"
 
@@ -712,6 +713,46 @@ TEST(AuditSimTest, OneTickRecordsFollowTheOrderOfItsSteps) {
     EXPECT_EQ(order,
               (std::vector<std::string>{"boost", "power_end b", "die b", "punch", "drop", "eat",
                                         "take", "start", "power_end g", "respawn", "ambient"}));
+}
+
+// Think scheduling with the focus rule: a bot thinks when tick + phase is a
+// multiple of the interval, except that with the budget on, a bot at least
+// 1800 from every human head (alive or dead) skips every other think; with no
+// humans nobody skips.
+TEST(AuditSimTest, ThinkBudgetSkipsEveryOtherThinkFarFromHumans) {
+    for (int variant = 0; variant < 4; ++variant) {
+        auto w = quiet_world(Mode::ENDLESS, 61);
+        w->think_budget = variant != 3;
+        const int64_t bot = w->add_snake("B", 0, true);
+        w->place_snake(bot, Vec2(1000, 0), 0.0, 30);
+        SimSnake& b = *w->get_snake(bot);
+        b.shield_time = 1000.0;
+        int64_t human = -1;
+        if (variant < 3) {
+            human = add_placed(*w, Vec2(variant == 1 ? 900.0 : -1000.0, 300.0), kPi, 10).id;
+            w->get_snake(human)->shield_time = 1000.0;
+        }
+        if (variant == 2) w->kill(*w->get_snake(human), -1, DeathCause::BODY);
+        int thinks = 0, skips = 0;
+        for (int t = 0; t < 240; ++t) {
+            if (human >= 0) w->set_input(human, kPi, false);
+            bool far = false;
+            if (human >= 0 && w->think_budget)
+                far =
+                    b.head().distance_to(w->get_snake(human)->head()) >= GameSim::BOT_FOCUS_RADIUS;
+            const int64_t slot = w->tick + 1 + b.brain->phase;
+            const bool due = slot % w->think_interval() == 0;
+            const bool want = due && !(far && (slot / w->think_interval()) % 2 != 0);
+            b.brain->last_goal = BotBrain::Goal::NONE;
+            w->step();
+            const bool thought = b.brain->last_goal != BotBrain::Goal::NONE;
+            ASSERT_EQ(thought, want) << "variant " << variant << " tick " << w->tick;
+            thinks += thought;
+            skips += due && !thought;
+        }
+        EXPECT_EQ(thinks, 20 - skips);
+        EXPECT_EQ(skips > 0, variant == 0 || variant == 2) << variant;
+    }
 }
 
 struct PelletSeen {

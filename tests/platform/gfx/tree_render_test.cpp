@@ -1,4 +1,5 @@
 #include <memory>
+#include <optional>
 
 #include "gl_fixture.h"
 #include "pixel_helpers.h"
@@ -11,7 +12,35 @@
 namespace zibble::gfx::test {
 namespace {
 
-class TreePixels : public GlTest {};
+// Draws trees into a 64x64 target, cleared white once per test.
+class TreePixels : public GlTest {
+  protected:
+    void SetUp() override {
+        GlTest::SetUp();
+        if (HasFatalFailure()) return;
+        target_ = RenderTarget::create(64, 64);
+        ASSERT_TRUE(target_);
+        target_->clear(Color::white());
+        renderer_.emplace();
+    }
+    void TearDown() override {
+        renderer_.reset();
+        target_.reset();
+        GlTest::TearDown();
+    }
+
+    // Renders `frames` frames of the tree into the target and reads it back.
+    Image render(SceneTree& tree, int frames = 1) {
+        target_->bind();
+        for (int i = 0; i < frames; ++i)
+            renderer_->render(tree, target_->size());
+        target_->unbind();
+        return target_->read_image();
+    }
+
+    std::unique_ptr<RenderTarget> target_;
+    std::optional<FrameRenderer> renderer_;
+};
 
 // A square drawn by a node: `size` units wide around its origin.
 std::unique_ptr<CustomDraw> square(float size, Color c) {
@@ -42,14 +71,7 @@ TEST_F(TreePixels, WorldThroughCameraThenLayersInOrder) {
     parent->modulate = Color(1, 1, 1, 0.5f);
     parent->add_child(square(6, Color(0, 0, 0)));
 
-    auto rt = RenderTarget::create(64, 64);
-    ASSERT_TRUE(rt);
-    rt->clear(Color::white());
-    rt->bind();
-    FrameRenderer renderer;
-    renderer.render(tree, rt->size());
-    rt->unbind();
-    Image img = rt->read_image();
+    Image img = render(tree);
     EXPECT_TRUE(near_pixel(img, 32, 32, kRed));  // the world square, centred
     EXPECT_TRUE(near_pixel(img, 39, 32, kRed));  // 8 units at zoom 2: 16 pixels
     EXPECT_TRUE(near_pixel(img, 41, 32, kWhite));
@@ -83,14 +105,7 @@ TEST_F(TreePixels, ZIndexOrdersDrawingWithinTheWorld) {
     auto* later = tree.root()->add_child(square(8, Color(1, 0, 1)));
     later->position = {48, 48};
 
-    auto rt = RenderTarget::create(64, 64);
-    ASSERT_TRUE(rt);
-    rt->clear(Color::white());
-    rt->bind();
-    FrameRenderer renderer;
-    renderer.render(tree, rt->size());
-    rt->unbind();
-    Image img = rt->read_image();
+    Image img = render(tree);
     EXPECT_TRUE(near_pixel(img, 22, 16, kRed));                // red above green and blue
     EXPECT_TRUE(near_pixel(img, 30, 16, {0, 0, 255, 255}));    // blue above green
     EXPECT_TRUE(near_pixel(img, 26, 16, {255, 255, 0, 255}));  // the child rides with red
@@ -107,29 +122,19 @@ TEST_F(TreePixels, OffscreenViewDrawsItsSubtreeIntoItsOwnPicture) {
     red->position = {30, 10};  // in the picture's pixels
     EXPECT_TRUE(view->read_image().empty());
 
-    auto rt = RenderTarget::create(64, 64);
-    ASSERT_TRUE(rt);
-    rt->clear(Color::white());
-    rt->bind();
-    FrameRenderer renderer;
-    renderer.render(tree, rt->size());
-    renderer.render(tree, rt->size());
-    rt->unbind();
+    // Nothing of it reaches the screen.
+    Image screen = render(tree, 2);
+    EXPECT_TRUE(near_pixel(screen, 30, 10, kWhite));
+    EXPECT_TRUE(near_pixel(screen, 5, 5, kWhite));
     EXPECT_EQ(view->frames_drawn(), 2);
     Image card = view->read_image();
     ASSERT_EQ(card.width(), 40);
     ASSERT_EQ(card.height(), 20);
     EXPECT_TRUE(near_pixel(card, 30, 10, kRed));
     EXPECT_TRUE(near_pixel(card, 5, 5, {0, 0, 255, 255}));
-    // Nothing of it reaches the screen.
-    Image screen = rt->read_image();
-    EXPECT_TRUE(near_pixel(screen, 30, 10, kWhite));
-    EXPECT_TRUE(near_pixel(screen, 5, 5, kWhite));
     // Inactive, it keeps its last picture.
     view->active = false;
-    rt->bind();
-    renderer.render(tree, rt->size());
-    rt->unbind();
+    render(tree);
     EXPECT_EQ(view->frames_drawn(), 2);
 }
 
