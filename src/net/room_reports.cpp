@@ -107,6 +107,7 @@ void RoomReports::post(std::string_view path, const nlohmann::ordered_json& body
     auto shared_done = std::make_shared<PostDone>(std::move(done));
     const http::RequestId id = http_.start(req, [this, shared_done](const http::Response& r) {
         --pending_;
+        if (!running_) return;  // the server stopped meanwhile
         nlohmann::json answer;  // null when empty or not JSON
         if (!r.body.empty()) {
             answer = nlohmann::json::parse(r.body, nullptr, false);

@@ -30,7 +30,7 @@ namespace zibble::net {
 // map entries whose value is either.
 //
 // Requests are polled with the server's frame (poll()); their completions run
-// inside poll() and never after stop().
+// inside poll() and never after close() or stop().
 class RoomReports {
   public:
     static constexpr std::string_view VERIFY_PATH = "/internal/v1/verify";
@@ -50,8 +50,11 @@ class RoomReports {
 
     // Advances requests; completions run here.
     void poll() { http_.poll(); }
-    // The server stopped: pending requests are dropped and never complete,
-    // and no new request starts.
+    // The server stopped: no new request starts and no completion runs any
+    // more. Requests already in flight are not cancelled: later polls carry
+    // them to their answer or time-out, and pending() counts them until then.
+    void close() { running_ = false; }
+    // Also drops the requests in flight (the owner goes away).
     void stop();
     bool running() const { return running_; }
 
@@ -102,7 +105,7 @@ class RoomReports {
                       std::string_view mode_name, const std::string& session,
                       std::string_view reason, const std::vector<std::string>& final_ids);
 
-    // One internal request. `done` is never called once the server stopped.
+    // One internal request. `done` is never called once closed or stopped.
     void post(std::string_view path, const nlohmann::ordered_json& body, PostDone done);
 
     // What the verification answer must hold to count.

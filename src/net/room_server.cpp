@@ -322,8 +322,9 @@ void RoomServer::shutdown() {
     _room_index.clear();
     _rooms.clear();
     _peers.clear();
-    // Requests still in flight are dropped: no completion runs once stopped.
-    _reports.stop();
+    // Requests in flight are not cancelled, but none of their completions
+    // runs once stopped.
+    _reports.close();
 }
 
 double RoomServer::_seconds_to_next_tick() const {

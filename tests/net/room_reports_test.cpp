@@ -481,6 +481,29 @@ TEST_F(RoomReportsTest, PendingCountFollowsRequestsUntilTheyTimeOut) {
     EXPECT_EQ(logs.back(), "[room ABCD] match report (shutdown) not accepted by the player API");
 }
 
+TEST_F(RoomReportsTest, ClosedServerLeavesRequestsRunningButHearsNothing) {
+    reports.set_request_timeout(0.3);
+    api.on("/internal/v1/verify", Reply::hang());
+    TestPeer& a = add_peer(1, "pa", "Ann", 10);
+    reports.verify(a, finder());
+    ASSERT_TRUE(poll_until([&] { return api.hanging() == 1; }, [&] { pump(); }));
+    reports.close();
+    EXPECT_FALSE(reports.running());
+    bool called = false;
+    reports.post("/internal/v1/match", {{"x", 1}}, [&](bool, const json&) { called = true; });
+    // Nothing new starts; the verification runs on, still counted.
+    for (int i = 0; i < 5; ++i)
+        pump();
+    EXPECT_EQ(reports.pending(), 1);
+    EXPECT_EQ(api.hanging(), 1u);
+    // Its time-out passes: counted out, and no completion runs.
+    ASSERT_TRUE(settle());
+    EXPECT_FALSE(called);
+    EXPECT_FALSE(a.verified);
+    EXPECT_TRUE(logs.empty());
+    EXPECT_EQ(api.count("/internal/v1/match"), 0u);
+}
+
 TEST_F(RoomReportsTest, StoppedServerStartsNothingAndHearsNothing) {
     api.on("/internal/v1/verify", Reply::hang());
     TestPeer& a = add_peer(1, "pa", "Ann", 10);

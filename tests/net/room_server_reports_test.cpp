@@ -338,15 +338,18 @@ TEST_F(RoomServerReports, HangingApiIsOutwaitedByNoMoreThanTwoSecondsPastTheGrac
     run(0.4);
     EXPECT_TRUE(logged("shutdown complete"));
     EXPECT_TRUE(server.quit_requested());
-    EXPECT_EQ(server._http_pending(), 0);
-
-    // The abandoned report's time-out passes: its completion never runs.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-    while (std::chrono::steady_clock::now() < until) {
+    // The server no longer waits for the report, but does not cut it off.
+    for (int i = 0; i < 10; ++i) {
         api.poll();
         frame(0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    EXPECT_EQ(server._http_pending(), 1);
+    EXPECT_EQ(api.hanging(), 1u);
+
+    // The report's own time-out passes: it is counted out, and its completion
+    // never runs.
+    ASSERT_TRUE(settle([this] { return server._http_pending() == 0; }));
     EXPECT_FALSE(logged("not accepted by the player API"));
 }
 

@@ -261,8 +261,8 @@ void StubSim::kill(StubSnake& v, int64_t killer, DeathCause cause, bool revenge)
     StubSnake* k = find_mut(killer);
     double total = mass * GameConfig::DEATH_DROP_EFFICIENCY;
     if (k != nullptr && revenge) {
+        // The caller has cleared k's nemesis already.
         total += mass * GameConfig::REVENGE_BONUS;
-        k->nemesis_id = -1;
         emit(SimEvent::make_revenge(k->id, v.id));
     }
 

@@ -96,7 +96,8 @@ class StubSim final : public Simulation {
     Vec2 spawn_point(const StubSnake& s);
     Vec2 random_in_disc(double radius);
     // Kills v with killer k (-1 none). `revenge`: k kills the snake that last
-    // killed it, decided by the caller before the deaths of the pass.
+    // killed it, decided by the caller before the deaths of the pass; the
+    // caller also clears k's nemesis then.
     void kill(StubSnake& v, int64_t killer, DeathCause cause, bool revenge);
     void refill_bots();
     void erase_snake_at(std::size_t index);

@@ -94,10 +94,12 @@ void StubSim::start_round() {
 // ---- steering and movement
 
 void StubSim::bot_think(StubSnake& s, double dt) {
+    // Both timers run in steps of 1/60 s: what is left within rounding error
+    // counts as run out, so a bot decides BOT_THINK_RATE times a second.
     s.think_timer -= dt;
     s.boost_timer -= dt;
-    if (s.boost_timer <= 0.0) s.boost_wanted = false;
-    if (s.think_timer > 0.0) return;
+    if (s.boost_timer <= kClockEpsilon) s.boost_wanted = false;
+    if (s.think_timer > kClockEpsilon) return;
     s.think_timer = 1.0 / GameConfig::BOT_THINK_RATE;
 
     Vec2 h = s.head();
@@ -227,6 +229,11 @@ void StubSim::run_collisions() {
             break;
         }
     }
+    // An avenger's nemesis is cleared before any death of the pass is dealt,
+    // so a nemesis that one of these deaths gives it stands, whatever the
+    // order of the deaths.
+    for (const Death& d : deaths)
+        if (StubSnake* k = find_mut(d.killer); d.revenge && k != nullptr) k->nemesis_id = -1;
     for (const Death& d : deaths)
         kill(snakes_[d.victim], d.killer, DeathCause::BODY, d.revenge);
 }

@@ -195,6 +195,32 @@ TEST_F(StubBodyHitTest, KillingOnesNemesisPaysTheRevengeBonus) {
     EXPECT_EQ(order, (std::vector<SimEventType>{T::REVENGE, T::SNAKE_DIE, T::NEMESIS}));
 }
 
+// Both snakes run their heads into each other's bodies in one step, the one
+// whose nemesis is the other first in line: the revenge is paid, and each ends
+// with the other as its nemesis, whatever the order of the deaths.
+TEST_F(StubEmptyWorldTest, MutualKillWithRevengeLeavesEachTheOtherAsNemesis) {
+    make();
+    int64_t k = add(10, Vec2(100, 20), -kPi / 2);
+    int64_t v = add(50, Vec2(200, 0), 0);
+    step_and_drain();  // v kills k
+    ASSERT_EQ(snake(k).nemesis_id, v);
+    ASSERT_TRUE(sim->request_respawn(k));
+    // Side by side, heading opposite ways, each head beside the other's body.
+    sim->place_snake(k, Vec2(0, 0), 0, 10);
+    sim->place_snake(v, Vec2(-80, 15), kPi, 10);
+    sim->set_input(k, 0, false);
+    sim->set_input(v, kPi, false);
+    sim->drain_events();
+    std::vector<SimEvent> ev = step_and_drain();
+    ASSERT_FALSE(snake(k).alive);
+    ASSERT_FALSE(snake(v).alive);
+    std::vector<SimEvent> rev = events_of(ev, T::REVENGE);
+    ASSERT_EQ(rev.size(), 1u);
+    EXPECT_EQ(rev[0].avenger, k);
+    EXPECT_EQ(snake(k).nemesis_id, v);
+    EXPECT_EQ(snake(v).nemesis_id, k);
+}
+
 TEST_F(StubEmptyWorldTest, RemovingASnakeWritesOnlyItsRemovalAndClearsNemeses) {
     make();
     int64_t b = add(50, Vec2(200, 0), 0);

@@ -143,6 +143,25 @@ TEST_F(StubRushTest, DeadHumansWaitBeforeRespawning) {
     EXPECT_TRUE(sim.request_respawn(v));
 }
 
+TEST_F(StubWorldTest, BotsDecideAtTheirThinkRate) {
+    GameConfig::BOT_MIN_SNAKES = 1;  // one bot, alone
+    StubSim sim(Mode::ENDLESS, 35);
+    ASSERT_EQ(sim.stub_snakes().size(), 1u);
+    const int64_t bot = sim.stub_snakes()[0].id;
+    // A decision sets the timer to a full period; count the steps that do.
+    const double period = 1.0 / GameConfig::BOT_THINK_RATE;
+    std::vector<int> decided;
+    for (int step = 1; step <= 600; ++step) {
+        sim.step();
+        const StubSnake* s = sim.find_stub_snake(bot);
+        ASSERT_NE(s, nullptr);
+        if (s->think_timer == period) decided.push_back(step);
+    }
+    ASSERT_EQ(decided.size(), 50u);  // 10 s at 5 a second
+    for (std::size_t i = 1; i < decided.size(); ++i)
+        EXPECT_EQ(decided[i] - decided[i - 1], 12) << "decision " << i;
+}
+
 TEST_F(StubWorldTest, DeadBotsComeBackByThemselves) {
     StubSim sim(Mode::ENDLESS, 34);
     int64_t n = sim.add_snake("n", 0, false);
