@@ -3,6 +3,11 @@ add_compile_options(-Wall -Wextra -Wpedantic)
 if(ZIBBLE_WERROR)
   add_compile_options(-Werror)
 endif()
+# GCC 12 at -O3 reports false -Wrestrict hits inside std::string's operator+
+# (GCC bug 105651), which would break the release build under -Werror.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  add_compile_options(-Wno-restrict)
+endif()
 
 if(ZIBBLE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -114,6 +114,11 @@ void GameSim::process_deaths() {
         const SimSnake* k = get_snake(death_killers_[i]);
         death_revenge_.push_back(k && k->nemesis_id == death_victims_[i]->id ? 1 : 0);
     }
+    // An avenger's old nemesis is settled before any of the tick's deaths is dealt: clearing
+    // it inside the kill would also wipe a nemesis the avenger was given earlier in this very
+    // tick (a mutual kill, or a third snake's), and the outcome would hang on list order.
+    for (std::size_t i = 0; i < death_victims_.size(); ++i)
+        if (death_revenge_[i] == 1) get_snake(death_killers_[i])->nemesis_id = -1;
     for (std::size_t i = 0; i < death_victims_.size(); ++i) {
         SimSnake& v = *death_victims_[i];
         if (v.alive) kill(v, death_killers_[i], death_causes_[i], death_revenge_[i]);
@@ -166,7 +171,7 @@ void GameSim::kill(SimSnake& s, int64_t killer_id, DeathCause cause, int revenge
     ++stats.kills;
     const bool is_revenge = revenge == 1 || (revenge == -1 && credited->nemesis_id == s.id);
     if (is_revenge) {
-        credited->nemesis_id = -1;
+        if (revenge != 1) credited->nemesis_id = -1;  // death processing settled it already
         ++stats.revenges;
         push(SimEvent::make_revenge(credited->id, s.id));
         const double bonus = m * GameConfig::REVENGE_BONUS;

@@ -50,12 +50,12 @@ class HostileClients : public LiveClientsTest {
     // The flood sends on every pass: short passes make it a flood.
     HostileClients() { pass_seconds_ = 0.005; }
 
-    void launch(std::vector<std::string> extra = {}) {
+    void launch(std::vector<std::string> extra = {}, std::vector<std::string> env = {}) {
         port_ = free_loopback_port();
         std::vector<std::string> args{"--server", "--port=" + std::to_string(port_),
                                       "--bind=127.0.0.1"};
         args.insert(args.end(), extra.begin(), extra.end());
-        server_ = std::make_unique<ServerProcess>(args);
+        server_ = std::make_unique<ServerProcess>(args, env);
         ASSERT_TRUE(server_->started());
         ASSERT_TRUE(server_->wait_listening(port_)) << server_->all_output();
     }
@@ -209,6 +209,27 @@ TEST_F(HostileClients, TheServerAppliesItsTuningFileAtStartUp) {
     EXPECT_TRUE(server_->has_line("[updater] config " + path + ": v7, 1 overrides"))
         << server_->all_output();
     std::filesystem::remove_all(dir);
+}
+
+TEST_F(HostileClients, NeitherTheInternalKeyNorAPlayerTokenIsEverLogged) {
+    // The player API is a loopback port nobody listens on: verification fails.
+    const int api_port = free_loopback_port();
+    const std::string key = "internal-key-4f9c";
+    const std::string token = "player-token-77aa";
+    launch({}, {"ZIBBLE_INTERNAL_KEY=" + key,
+                "ZIBBLE_API_URL=http://127.0.0.1:" + std::to_string(api_port)});
+    WsTestClient& a = client();
+    a.send(Protocol::make_join(Protocol::ACTION_CREATE, "", 0, "Alice", 1, -1, -1, 0, "player-1",
+                               token));
+    ASSERT_TRUE(play(
+        {&a}, [&] { return a.got.welcomes == 1; }, 5));
+    a.ws.close();
+    ASSERT_TRUE(pump([&] { return server_->has_line("'Alice' dropped"); }));
+    EXPECT_TRUE(server_->has_line("player API at http://127.0.0.1:"));
+    for (const auto& line : server_->lines()) {
+        EXPECT_EQ(line.find(key), std::string::npos) << line;
+        EXPECT_EQ(line.find(token), std::string::npos) << line;
+    }
 }
 
 }  // namespace

@@ -486,9 +486,9 @@ TEST(AuditSimTest, DeathsOfOneTickReleaseInTheirOrder) {
         ASSERT_FALSE(a.alive);
         ASSERT_FALSE(b.alive);
         EXPECT_EQ(w->stats.revenges, nemeses ? 2 : 0);
-        // a died first: b's revenge clears b's nemesis, then a's kill of b
-        // (a revenge only when judged on the old nemeses) clears a's.
-        EXPECT_EQ(a.nemesis_id, nemeses ? -1 : b.id);
+        // The avengers' old nemeses are settled before the deaths are dealt, so each
+        // ends with the other as nemesis, revenge or not.
+        EXPECT_EQ(a.nemesis_id, b.id);
         EXPECT_EQ(b.nemesis_id, a.id);
         std::vector<ReplayJob> jobs;
         queue_death(jobs, a, 300, nemeses);

@@ -165,6 +165,10 @@ TEST(CollisionTest, MutualNemesesBothTakeRevenge) {
     EXPECT_EQ(rev[0].target, d.a->id);
     EXPECT_EQ(rev[1].avenger, d.a->id);
     EXPECT_EQ(d.w->stats.revenges, 2);
+    // Each died by the other's hand, so each ends with the other as nemesis, whatever the
+    // order the deaths were dealt in.
+    EXPECT_EQ(d.a->nemesis_id, d.b->id);
+    EXPECT_EQ(d.b->nemesis_id, d.a->id);
     // Order around the first death: die, revenge, nemesis.
     std::vector<SimEventType> kinds;
     for (const auto& e : ev)
