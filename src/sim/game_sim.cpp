@@ -40,6 +40,13 @@ GameSim::GameSim(Mode mode_, uint64_t seed)
     pickup_timers_.reserve(kPickupRoom);
     pickup_index_.reserve(kPickupRoom);
     name_pool_.reserve(64);
+    // A few long-name buffers up front: the pool only fills as drained records
+    // come back, so the first long names after start would allocate.
+    constexpr std::size_t kPooledNames = 16;
+    for (std::size_t i = 0; i < kPooledNames; ++i) {
+        name_pool_.emplace_back();
+        name_pool_.back().reserve(32);
+    }
     bot_name_.reserve(32);
     constexpr std::size_t kDeathRoom = 64;
     death_victims_.reserve(kDeathRoom);
