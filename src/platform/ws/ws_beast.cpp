@@ -68,9 +68,12 @@ class CoalescingStream {
 
     // What keeps the owner alive while a flush is posted or in flight, and
     // whom to tell about written bytes and a failed write.
-    void set_owner(std::weak_ptr<void> keep, std::function<void(std::size_t)> on_written,
+    // `max_pending`: gathered bytes beyond which writes wait for the socket.
+    void set_owner(std::weak_ptr<void> keep, std::size_t max_pending,
+                   std::function<void(std::size_t)> on_written,
                    std::function<void(error_code)> on_error) {
         keep_ = std::move(keep);
+        max_pending_ = max_pending;
         on_written_ = std::move(on_written);
         on_error_ = std::move(on_error);
     }
@@ -94,7 +97,15 @@ class CoalescingStream {
                     appended_ += n;
                 }
                 auto ex = asio::get_associated_executor(h, next_.get_executor());
-                asio::post(ex, beast::bind_front_handler(std::move(h), ec, n));
+                if (!ec && pending_.size() > max_pending_) {
+                    // The peer does not take what it is sent (pongs to a ping
+                    // flood, say): the write completes once the socket drains.
+                    held_ = make_deferred([this, ex, n, h = std::move(h)]() mutable {
+                        asio::post(ex, beast::bind_front_handler(std::move(h), error_, n));
+                    });
+                } else {
+                    asio::post(ex, beast::bind_front_handler(std::move(h), ec, n));
+                }
                 // Behind the completion, so the next message can join in.
                 if (!ec) schedule_flush();
             },
@@ -112,17 +123,29 @@ class CoalescingStream {
             fn();
             return;
         }
-        on_drained_ = std::make_unique<DeferredFn<std::decay_t<F>>>(std::forward<F>(fn));
+        on_drained_ = make_deferred(std::forward<F>(fn));
     }
 
     // The socket is going away: forget what is gathered.
     void drop() {
         if (!error_) error_ = asio::error::operation_aborted;
         pending_.clear();
+        release_held();
         run_drained();
     }
 
   private:
+    template <class F>
+    static std::unique_ptr<Deferred> make_deferred(F&& fn) {
+        return std::make_unique<DeferredFn<std::decay_t<F>>>(std::forward<F>(fn));
+    }
+
+    void release_held() {
+        if (!held_) return;
+        auto fn = std::move(held_);
+        fn->run();
+    }
+
     bool drained() const { return pending_.empty() && !flushing_; }
 
     void run_drained() {
@@ -168,18 +191,21 @@ class CoalescingStream {
         if (in_flight_.capacity() > 65536) in_flight_.shrink_to_fit();
         if (error_) {  // dropped meanwhile
             pending_.clear();
+            release_held();
             run_drained();
             return;
         }
         if (ec) {
             error_ = ec;
             pending_.clear();
+            release_held();
             run_drained();
             if (on_error_) on_error_(ec);
             return;
         }
         written_ += n;
         if (on_written_) on_written_(n);
+        if (pending_.size() <= max_pending_) release_held();
         if (!pending_.empty()) {
             flush();  // what gathered meanwhile goes out as one more write
         } else {
@@ -200,6 +226,8 @@ class CoalescingStream {
     std::function<void(std::size_t)> on_written_;
     std::function<void(error_code)> on_error_;
     std::unique_ptr<Deferred> on_drained_;
+    std::unique_ptr<Deferred> held_;  // a write completion waiting for the socket
+    std::size_t max_pending_ = 65536;
 };
 
 // The WebSocket stream tears the connection down through these: first what
@@ -265,8 +293,10 @@ struct Link : std::enable_shared_from_this<Link> {
     // Wires the gathering layer to this link; right after make_shared.
     void attach() {
         std::weak_ptr<Link> w = shared_from_this();
+        // Queued messages stay within the outbound buffer; control frames
+        // get a little room on top.
         ws.next_layer().set_owner(
-            w, [this](std::size_t) { on_socket_written(); },
+            w, limits.outbound_buffer + 16384, [this](std::size_t) { on_socket_written(); },
             [this](error_code ec) { finish(ec.message()); });
     }
 
