@@ -115,13 +115,23 @@ void BotBrain::schedule(const GameSim& world, double heading, bool boost) {
     pending_at = pending_at >= 0 ? std::min(pending_at, due) : due;
 }
 
-std::string BotBrain::pick_name(GameSim& world, int64_t exclude_id, std::string_view avoid) {
+void BotBrain::pick_name(GameSim& world, int64_t exclude_id, std::string_view avoid,
+                         std::string& out) {
     const auto& list = world.snake_list();
-    return pick_bot_name(world.rng, avoid, [&](std::string_view name) {
-        for (const auto& s : list)
-            if (s->id != exclude_id && s->name == name) return true;
-        return false;
-    });
+    pick_bot_name(
+        world.rng, avoid,
+        [&](std::string_view name) {
+            for (const auto& s : list)
+                if (s->id != exclude_id && s->name == name) return true;
+            return false;
+        },
+        out);
+}
+
+std::string BotBrain::pick_name(GameSim& world, int64_t exclude_id, std::string_view avoid) {
+    std::string out;
+    pick_name(world, exclude_id, avoid, out);
+    return out;
 }
 
 // ---------------------------------------------------------------- think
@@ -153,6 +163,11 @@ void BotBrain::think(GameSim& world, SimSnake& snake) {
 
     BotPassView& pass = world.bot_view;
     pass.prepare(world);
+    // No sample can block a probe farther than hit + its owner's hit radius +
+    // safety, so the square need only reach the largest hit radius there is
+    // (with a unit to spare for rounding), not the largest the rules allow.
+    const double max_hit = GameConfig::MAX_RADIUS * GameConfig::HITBOX_FACTOR;
+    me.probe_reach = me.hit + std::min(max_hit, pass.max_seg_hit() + 1.0) + me.safety;
     scan_heads(world, snake, pass, reach_max);
 
     double aim_x = 0.0, aim_y = 0.0;
@@ -557,17 +572,17 @@ bool BotBrain::blocked(const GameSim& world, double px, double py) const {
     }
 
     const SpatialHash& grid = world.seg_grid;
-    const double r = me.hit + GameConfig::MAX_RADIUS * GameConfig::HITBOX_FACTOR + me.safety;
     const std::size_t ids = std::min(world.seg_tail.size(), world.seg_hit.size());
-    return scan_square(grid, px, py, r, [&](std::size_t si, const SpatialHash::Item& it) {
-        const auto owner = static_cast<std::size_t>(it.data);
-        if (it.data == me.id || it.data < 0 || owner >= ids) return false;
-        // Distance before the odometer: most samples are too far.
-        const double lim = me.hit + world.seg_hit[owner] + me.safety;
-        const double ddx = it.pos.x - px, ddy = it.pos.y - py;
-        if (ddx * ddx + ddy * ddy >= lim * lim) return false;
-        return si < world.seg_odo.size() && world.seg_odo[si] >= world.seg_tail[owner];
-    });
+    return scan_square(
+        grid, px, py, me.probe_reach, [&](std::size_t si, const SpatialHash::Item& it) {
+            const auto owner = static_cast<std::size_t>(it.data);
+            if (it.data == me.id || it.data < 0 || owner >= ids) return false;
+            // Distance before the odometer: most samples are too far.
+            const double lim = me.hit + world.seg_hit[owner] + me.safety;
+            const double ddx = it.pos.x - px, ddy = it.pos.y - py;
+            if (ddx * ddx + ddy * ddy >= lim * lim) return false;
+            return si < world.seg_odo.size() && world.seg_odo[si] >= world.seg_tail[owner];
+        });
 }
 
 }  // namespace zibble

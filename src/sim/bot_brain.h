@@ -73,6 +73,9 @@ class BotBrain {
     // Names a new bot (exclude_id -1) or a respawning one (its id, its old name
     // as `avoid`): a name from NAMES that no other snake bears and that is not
     // `avoid`; after 16 misses a drawn name with the smallest free number from 2.
+    // The name is written into `out`, reusing its buffer; `avoid` must not view `out`.
+    static void pick_name(GameSim& world, int64_t exclude_id, std::string_view avoid,
+                          std::string& out);
     static std::string pick_name(GameSim& world, int64_t exclude_id, std::string_view avoid = {});
 
     // Fixed for the brain's life.
@@ -117,6 +120,8 @@ class BotBrain {
         double mass = 0.0;
         double hit = 0.0;
         double safety = 0.0;
+        // Half side of the segment-grid square a probe scans.
+        double probe_reach = 0.0;
         int64_t id = -1;
         int64_t tick = 0;
     };

@@ -43,6 +43,9 @@ void BotPassView::fill(const GameSim& world) {
         max_speed_ = std::max(max_speed_, e.speed);
         max_radius_ = std::max(max_radius_, e.radius);
     }
+    max_seg_hit_ = 0.0;
+    for (const float h : world.seg_hit)
+        max_seg_hit_ = std::max(max_seg_hit_, static_cast<double>(h));
     build_grid();
 }
 

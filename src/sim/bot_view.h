@@ -44,6 +44,8 @@ class BotPassView {
     // Largest estimated speed and radius among the entries.
     double max_speed() const { return max_speed_; }
     double max_radius() const { return max_radius_; }
+    // Largest hit radius of any body sample's owner (over every snake id).
+    double max_seg_hit() const { return max_seg_hit_; }
     // Indices of every entry whose head lies within r of (x, y), ascending (list
     // order), into `out`. It may hold a few more entries just beyond r, never
     // fewer: callers apply their own exact distance tests.
@@ -58,6 +60,7 @@ class BotPassView {
     std::vector<Entry> entries_;
     double max_speed_ = 0.0;
     double max_radius_ = 0.0;
+    double max_seg_hit_ = 0.0;
     // Head grid over the heads' bounding box (only for crowded worlds).
     bool gridded_ = false;
     double min_x_ = 0.0, min_y_ = 0.0;

@@ -40,6 +40,7 @@ GameSim::GameSim(Mode mode_, uint64_t seed)
     pickup_timers_.reserve(kPickupRoom);
     pickup_index_.reserve(kPickupRoom);
     name_pool_.reserve(64);
+    bot_name_.reserve(32);
     constexpr std::size_t kDeathRoom = 64;
     death_victims_.reserve(kDeathRoom);
     death_killers_.reserve(kDeathRoom);

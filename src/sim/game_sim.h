@@ -291,6 +291,7 @@ class GameSim final : public Simulation {
 
     std::vector<SimEvent> events_;
     std::vector<std::string> name_pool_;  // spare name buffers for spawn records
+    std::string bot_name_;                // scratch for bot names being picked
     int64_t next_snake_id_ = 1;
     int64_t next_pellet_id_ = 1;
     int64_t next_pickup_id_ = 1;

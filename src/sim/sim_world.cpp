@@ -343,8 +343,8 @@ void GameSim::respawn_timers(bool played) {
 void GameSim::respawn_bot(SimSnake& s) {
     clear_nemesis_refs(s.id);
     s.kills = 0;
-    std::string name = BotBrain::pick_name(*this, s.id, s.name);
-    s.name.assign(name);
+    BotBrain::pick_name(*this, s.id, s.name, bot_name_);
+    s.name.assign(bot_name_);
     s.skin = static_cast<int>(rng.randi_range(0, Palette::skin_count() - 1));
     s.emote = static_cast<int>(rng.randi_range(0, EMOTE_ID_MAX));
     s.quip = static_cast<int>(rng.randi_range(0, EMOTE_ID_MAX));
@@ -360,9 +360,9 @@ void GameSim::update_bot_fill() {
     const int64_t target = bot_target_override >= 0 ? bot_target_override
                                                     : GameConfig::target_snake_count(human_count_);
     while (static_cast<int64_t>(snake_list_.size()) < target) {
-        std::string name = BotBrain::pick_name(*this, -1);
+        BotBrain::pick_name(*this, -1, {}, bot_name_);
         const int skin = static_cast<int>(rng.randi_range(0, Palette::skin_count() - 1));
-        add_snake(name, skin, true);
+        add_snake(bot_name_, skin, true);
     }
     while (static_cast<int64_t>(snake_list_.size()) > target) {
         const SimSnake* victim = nullptr;
