@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -35,6 +36,216 @@ std::chrono::steady_clock::duration seconds_to_duration(double s) {
         std::chrono::duration<double>(std::max(0.0, s)));
 }
 
+// A one-shot callback that may hold a move-only handler.
+struct Deferred {
+    virtual ~Deferred() = default;
+    virtual void run() = 0;
+};
+template <class F>
+struct DeferredFn : Deferred {
+    explicit DeferredFn(F&& f) : fn(std::move(f)) {}
+    void run() override { fn(); }
+    F fn;
+};
+
+// Sits between the WebSocket stream and the TCP stream and gathers what the
+// WebSocket stream writes: every frame is copied here whole and its write
+// completes at once, and the gathered bytes reach the socket in one write once
+// the connection's chain of queued messages has run dry. Without it every
+// message, and on loopback every message's receiving side too, costs the
+// kernel a send of its own. Frames stay whole and in order, control frames
+// included; a teardown waits until everything gathered is written.
+class CoalescingStream {
+  public:
+    using next_layer_type = beast::tcp_stream;
+    using executor_type = next_layer_type::executor_type;
+
+    explicit CoalescingStream(tcp::socket&& socket) : next_(std::move(socket)) {}
+
+    executor_type get_executor() noexcept { return next_.get_executor(); }
+    next_layer_type& next_layer() noexcept { return next_; }
+    const next_layer_type& next_layer() const noexcept { return next_; }
+
+    // What keeps the owner alive while a flush is posted or in flight, and
+    // whom to tell about written bytes and a failed write.
+    // `max_pending`: gathered bytes beyond which writes wait for the socket.
+    void set_owner(std::weak_ptr<void> keep, std::size_t max_pending,
+                   std::function<void(std::size_t)> on_written,
+                   std::function<void(error_code)> on_error) {
+        keep_ = std::move(keep);
+        max_pending_ = max_pending;
+        on_written_ = std::move(on_written);
+        on_error_ = std::move(on_error);
+    }
+
+    template <class MutableBufferSequence, class ReadHandler>
+    auto async_read_some(const MutableBufferSequence& buffers, ReadHandler&& handler) {
+        return next_.async_read_some(buffers, std::forward<ReadHandler>(handler));
+    }
+
+    template <class ConstBufferSequence, class WriteHandler>
+    auto async_write_some(const ConstBufferSequence& buffers, WriteHandler&& handler) {
+        return asio::async_initiate<WriteHandler, void(error_code, std::size_t)>(
+            [this](auto&& h, const ConstBufferSequence& b) {
+                std::size_t n = 0;
+                error_code ec = error_;
+                if (!ec) {
+                    n = asio::buffer_size(b);
+                    const std::size_t at = pending_.size();
+                    pending_.resize(at + n);
+                    asio::buffer_copy(asio::buffer(pending_.data() + at, n), b);
+                    appended_ += n;
+                }
+                auto ex = asio::get_associated_executor(h, next_.get_executor());
+                if (!ec && pending_.size() > max_pending_) {
+                    // The peer does not take what it is sent (pongs to a ping
+                    // flood, say): the write completes once the socket drains.
+                    held_ = make_deferred([this, ex, n, h = std::move(h)]() mutable {
+                        asio::post(ex, beast::bind_front_handler(std::move(h), error_, n));
+                    });
+                } else {
+                    asio::post(ex, beast::bind_front_handler(std::move(h), ec, n));
+                }
+                // Behind the completion, so the next message can join in.
+                if (!ec) schedule_flush();
+            },
+            handler, buffers);
+    }
+
+    // Bytes handed to this layer so far; those written to the socket so far.
+    std::uint64_t appended() const { return appended_; }
+    std::uint64_t written() const { return written_; }
+
+    // Runs `fn` once everything gathered is written (or the stream is dropped).
+    template <class F>
+    void when_drained(F&& fn) {
+        if (drained()) {
+            fn();
+            return;
+        }
+        on_drained_ = make_deferred(std::forward<F>(fn));
+    }
+
+    // The socket is going away: forget what is gathered.
+    void drop() {
+        if (!error_) error_ = asio::error::operation_aborted;
+        pending_.clear();
+        release_held();
+        run_drained();
+    }
+
+  private:
+    template <class F>
+    static std::unique_ptr<Deferred> make_deferred(F&& fn) {
+        return std::make_unique<DeferredFn<std::decay_t<F>>>(std::forward<F>(fn));
+    }
+
+    void release_held() {
+        if (!held_) return;
+        auto fn = std::move(held_);
+        fn->run();
+    }
+
+    bool drained() const { return pending_.empty() && !flushing_; }
+
+    void run_drained() {
+        if (!on_drained_ || !drained()) return;
+        auto fn = std::move(on_drained_);
+        fn->run();
+    }
+
+    // Posted behind the write completions just queued: while the chain of
+    // messages still adds bytes, it waits behind them once more.
+    void schedule_flush() {
+        if (flush_scheduled_ || flushing_) return;
+        auto keep = keep_.lock();
+        if (!keep) return;
+        flush_scheduled_ = true;
+        seen_ = appended_;
+        asio::post(next_.get_executor(), [this, keep] { on_flush_due(); });
+    }
+
+    void on_flush_due() {
+        flush_scheduled_ = false;
+        if (error_ || flushing_) return;
+        if (appended_ != seen_) {
+            schedule_flush();
+            return;
+        }
+        flush();
+    }
+
+    void flush() {
+        if (flushing_ || pending_.empty() || error_) return;
+        auto keep = keep_.lock();
+        if (!keep) return;
+        flushing_ = true;
+        std::swap(pending_, in_flight_);
+        asio::async_write(next_, asio::buffer(in_flight_),
+                          [this, keep](error_code ec, std::size_t n) { on_flushed(ec, n); });
+    }
+
+    void on_flushed(error_code ec, std::size_t n) {
+        flushing_ = false;
+        in_flight_.clear();
+        if (in_flight_.capacity() > 65536) in_flight_.shrink_to_fit();
+        if (error_) {  // dropped meanwhile
+            pending_.clear();
+            release_held();
+            run_drained();
+            return;
+        }
+        if (ec) {
+            error_ = ec;
+            pending_.clear();
+            release_held();
+            run_drained();
+            if (on_error_) on_error_(ec);
+            return;
+        }
+        written_ += n;
+        if (on_written_) on_written_(n);
+        if (pending_.size() <= max_pending_) release_held();
+        if (!pending_.empty()) {
+            flush();  // what gathered meanwhile goes out as one more write
+        } else {
+            run_drained();
+        }
+    }
+
+    next_layer_type next_;
+    std::vector<uint8_t> pending_;
+    std::vector<uint8_t> in_flight_;
+    std::uint64_t appended_ = 0;
+    std::uint64_t written_ = 0;
+    std::uint64_t seen_ = 0;
+    bool flush_scheduled_ = false;
+    bool flushing_ = false;
+    error_code error_;
+    std::weak_ptr<void> keep_;
+    std::function<void(std::size_t)> on_written_;
+    std::function<void(error_code)> on_error_;
+    std::unique_ptr<Deferred> on_drained_;
+    std::unique_ptr<Deferred> held_;  // a write completion waiting for the socket
+    std::size_t max_pending_ = 65536;
+};
+
+// The WebSocket stream tears the connection down through these: first what
+// is gathered (the close frame among it) goes out, then the TCP stream's own.
+template <class TeardownHandler>
+void async_teardown(beast::role_type role, CoalescingStream& stream, TeardownHandler&& handler) {
+    stream.when_drained([role, &stream, h = std::forward<TeardownHandler>(handler)]() mutable {
+        using websocket::async_teardown;
+        async_teardown(role, stream.next_layer(), std::move(h));
+    });
+}
+
+inline void teardown(beast::role_type role, CoalescingStream& stream, error_code& ec) {
+    stream.drop();
+    using websocket::teardown;
+    teardown(role, stream.next_layer(), ec);
+}
+
 struct Link;
 
 // What a link reports to the server or client that owns it.
@@ -55,7 +266,7 @@ struct Link : std::enable_shared_from_this<Link> {
     Link(tcp::socket&& socket, const WsLimits& l, std::weak_ptr<LinkOwner> o)
         : ws(std::move(socket)), close_timer(ws.get_executor()), limits(l), owner(std::move(o)) {}
 
-    websocket::stream<beast::tcp_stream> ws;
+    websocket::stream<CoalescingStream> ws;
     asio::steady_timer close_timer;
     WsLimits limits;
     std::weak_ptr<LinkOwner> owner;
@@ -64,13 +275,38 @@ struct Link : std::enable_shared_from_this<Link> {
     int id = 0;
 
     std::deque<OutMessage> outq;
-    std::size_t out_bytes = 0;
+    // Messages handed to the WebSocket stream whose bytes are not all on the
+    // socket yet: where their frame ends in the stream's bytes, and their size.
+    struct Staged {
+        std::uint64_t end = 0;
+        std::size_t size = 0;
+    };
+    std::deque<Staged> staged;
+    std::size_t out_bytes = 0;   // payload queued or staged
     std::size_t in_pending = 0;  // received bytes not yet handed out (+1 per message)
     bool reading = false;
     bool writing = false;
     bool close_requested = false;
     bool closing = false;
     bool finished = false;
+
+    // Wires the gathering layer to this link; right after make_shared.
+    void attach() {
+        std::weak_ptr<Link> w = shared_from_this();
+        // Queued messages stay within the outbound buffer; control frames
+        // get a little room on top.
+        ws.next_layer().set_owner(
+            w, limits.outbound_buffer + 16384, [this](std::size_t) { on_socket_written(); },
+            [this](error_code ec) { finish(ec.message()); });
+    }
+
+    void on_socket_written() {
+        const std::uint64_t written = ws.next_layer().written();
+        while (!staged.empty() && staged.front().end <= written) {
+            out_bytes -= staged.front().size;
+            staged.pop_front();
+        }
+    }
 
     // Timeouts of the open connection (the upgrade's deadline included).
     void set_stream_timeouts(double handshake_seconds) {
@@ -123,7 +359,7 @@ struct Link : std::enable_shared_from_this<Link> {
     WsError enqueue(std::span<const uint8_t> bytes, bool text) {
         if (finished) return WsError::Ok;  // the peer is gone; its closed event is queued
         if (close_requested) return WsError::Closing;
-        if (outq.size() >= limits.max_queued) return WsError::QueueFull;
+        if (outq.size() + staged.size() >= limits.max_queued) return WsError::QueueFull;
         if (out_bytes + bytes.size() > limits.outbound_buffer) return WsError::BufferFull;
         outq.push_back(OutMessage{std::vector<uint8_t>(bytes.begin(), bytes.end()), text});
         out_bytes += bytes.size();
@@ -147,7 +383,8 @@ struct Link : std::enable_shared_from_this<Link> {
             finish(ec.message());
             return;
         }
-        out_bytes -= outq.front().data.size();
+        // The frame is in the gathering layer; it counts until it is written.
+        staged.push_back(Staged{ws.next_layer().appended(), outq.front().data.size()});
         outq.pop_front();
         if (!outq.empty()) {
             start_write();
@@ -182,7 +419,9 @@ struct Link : std::enable_shared_from_this<Link> {
         auto& stream = beast::get_lowest_layer(ws);
         stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
         stream.close();
+        ws.next_layer().drop();
         outq.clear();
+        staged.clear();
         out_bytes = 0;
     }
 
@@ -300,12 +539,13 @@ struct WsServer::Impl : LinkOwner, std::enable_shared_from_this<WsServer::Impl> 
         error_code ignored;
         s.set_option(tcp::no_delay(true), ignored);
         auto link = std::make_shared<Link>(std::move(s), limits, weak_from_this());
+        link->attach();
         upgrading[link.get()] = link;
         link->req = std::make_unique<http::request_parser<http::empty_body>>();
         link->req->header_limit(8192);
         beast::get_lowest_layer(link->ws).expires_after(
             seconds_to_duration(limits.handshake_timeout));
-        http::async_read(link->ws.next_layer(), link->rbuf, *link->req,
+        http::async_read(link->ws.next_layer().next_layer(), link->rbuf, *link->req,
                          [w = weak_from_this(), link](error_code e, std::size_t) {
                              auto self = w.lock();
                              if (!self || self->stopped) return;
@@ -350,7 +590,7 @@ struct WsServer::Impl : LinkOwner, std::enable_shared_from_this<WsServer::Impl> 
         res->set(http::field::connection, "close");
         res->body() = std::string(http::obsolete_reason(status)) + "\n";
         res->prepare_payload();
-        http::async_write(link->ws.next_layer(), *res,
+        http::async_write(link->ws.next_layer().next_layer(), *res,
                           [w = weak_from_this(), link, res](error_code, std::size_t) {
                               if (auto self = w.lock()) self->drop_upgrade(link);
                           });
@@ -553,6 +793,7 @@ struct WsClient::Impl : LinkOwner, std::enable_shared_from_this<WsClient::Impl> 
         timeout = timeout_seconds;
         state = State::Connecting;
         link = std::make_shared<Link>(tcp::socket(io), limits, weak_from_this());
+        link->attach();
         link->id = 1;
         resolver.async_resolve(
             host, port, [w = weak_from_this()](error_code ec, tcp::resolver::results_type r) {
