@@ -190,7 +190,11 @@ void GameSim::relay_samples(SimSnake& s) {
     trim_samples(s, s.odo - s.body_len - TRIM_SLACK);
 }
 
+// A snake put somewhere new starts its interpolation there, with fresh samples.
 void GameSim::after_teleport(SimSnake& s) {
+    s.prev_head = s.head();
+    s.prev_angle = s.angle;
+    s.prev_mass = s.mass;
     grow_per_id(s.id);
     s.hist_from = tick;
     relay_samples(s);
@@ -270,9 +274,6 @@ void GameSim::place_snake_arc(int64_t id, double ring_radius, double ring_angle,
         total += pts[i - 1].distance_to(pts[i]);
     s.path.total_length = total;
     s.angle = s.target_angle = wrap_angle(ring_angle + sign * kPi / 2.0);
-    s.prev_head = s.head();
-    s.prev_angle = s.angle;
-    s.prev_mass = s.mass;
     after_teleport(s);
 }
 
@@ -285,9 +286,6 @@ void GameSim::place_snake(int64_t id, Vec2 head, double angle, double m) {
     s.update_size();
     s.angle = s.target_angle = wrap_angle(angle);
     s.path.reset(head, Vec2::from_angle(s.angle), s.body_len + TRIM_SLACK);
-    s.prev_head = s.head();
-    s.prev_angle = s.angle;
-    s.prev_mass = s.mass;
     after_teleport(s);
 }
 

@@ -309,9 +309,6 @@ void GameSim::spawn(SimSnake& s) {
         s.update_size();
     }
     s.respawn_mass = 0.0;
-    s.prev_head = s.head();
-    s.prev_angle = s.angle;
-    s.prev_mass = s.mass;
     s.spawn_tick = tick;
     if (s.brain) s.brain->on_spawn(*this, s);
     after_teleport(s);
