@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/audio/audio_engine.h"
-#include "platform/engine/desktop_services.h"
+#include "platform/engine/app_services.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/node.h"
 #include "platform/gfx/frame_renderer.h"
@@ -48,7 +48,7 @@ extern "C" __attribute__((visibility("default"))) int zibble_client_main(int arg
         std::fprintf(stderr, "zibble: cannot open the game window: %s\n", error.c_str());
         return 1;
     }
-    zibble::DesktopServices services(engine.window());
+    zibble::AppServices services(engine.window());
 
     // Each frame draws the world through its camera, then the screen layers.
     // Made after the window, so its GL objects go while the context lives.
