@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/signal.h"
 #include "platform/engine/input.h"
 #include "platform/engine/node.h"
 #include "platform/engine/viewport.h"
-#include "platform/signal.h"
 
 namespace zibble {
 
