@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <deque>
 
-#include "net/protocol_events.h"
+#include "net/protocol/events.h"
 
 namespace zibble {
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "net/protocol_packets.h"
-#include "platform/signal.h"
+#include "core/signal.h"
+#include "net/protocol/packets.h"
 
 namespace zibble {
 

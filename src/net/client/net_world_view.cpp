@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "net/protocol_client_messages.h"
-#include "net/protocol_constants.h"
-#include "net/protocol_rates.h"
-#include "net/protocol_text.h"
+#include "net/protocol/client_messages.h"
+#include "net/protocol/constants.h"
+#include "net/protocol/rates.h"
+#include "net/protocol/text.h"
 #include "platform/sys/clock.h"
 
 #if __has_include("sim/game_sim.h")

@@ -14,8 +14,8 @@
 #include "net/client/net_events.h"
 #include "net/client/net_snake.h"
 #include "net/client/render_clock.h"
-#include "net/protocol_buffer.h"
-#include "net/protocol_packets.h"
+#include "net/protocol/buffer.h"
+#include "net/protocol/packets.h"
 #include "view/world_view.h"
 
 namespace zibble {

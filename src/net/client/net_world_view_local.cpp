@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "net/client/net_world_view.h"
-#include "net/protocol_client_messages.h"
-#include "net/protocol_constants.h"
-#include "net/protocol_quant.h"
-#include "net/protocol_rates.h"
+#include "net/protocol/client_messages.h"
+#include "net/protocol/constants.h"
+#include "net/protocol/quant.h"
+#include "net/protocol/rates.h"
 
 namespace zibble {
 

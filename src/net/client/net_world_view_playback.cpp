@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "net/client/net_world_view.h"
-#include "net/protocol_constants.h"
+#include "net/protocol/constants.h"
 
 namespace zibble {
 

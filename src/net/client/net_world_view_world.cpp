@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "net/client/net_world_view.h"
-#include "net/protocol_constants.h"
-#include "net/protocol_server_messages.h"
+#include "net/protocol/constants.h"
+#include "net/protocol/server_messages.h"
 
 namespace zibble {
 

@@ -1,6 +1,6 @@
 #include "net/client/ws_client_transport.h"
 
-#include "net/protocol_constants.h"
+#include "net/protocol/constants.h"
 
 namespace zibble::net {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "net/protocol_packets.h"
+#include "net/protocol/packets.h"
 #include "platform/ws/ws_client.h"
 
 namespace zibble::net {

@@ -11,7 +11,9 @@
 
 namespace zibble {
 
-Engine::Engine() : tree_(std::make_unique<SceneTree>()), events_(*tree_) {}
+Engine::Engine() : tree_(std::make_unique<SceneTree>()), events_(*tree_) {
+    SceneTree::set_main(tree_.get());
+}
 
 Engine::~Engine() {
     // Nodes go before the window, so none outlives the GL context it drew with.
