@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/utf8.h"
 #include "net/protocol_quant.h"
-#include "net/protocol_utf8.h"
 
 namespace zibble::Protocol {
 
