@@ -12,7 +12,7 @@
 
 #include "../fuzz_check.h"
 #include "core/utf8.h"
-#include "net/protocol.h"
+#include "net/protocol/protocol.h"
 
 namespace zibble::Protocol::fuzz {
 

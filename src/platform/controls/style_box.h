@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "core/signal.h"
 #include "platform/gfx/canvas.h"
-#include "platform/signal.h"
 
 namespace zibble::controls {
 

@@ -12,6 +12,7 @@ Engine::Engine(const BackendFactory& make_backend) : tree_(std::make_unique<Scen
     window_ = std::move(backend.window);
     events_ = std::move(backend.events);
     tree_->set_window(window_.get());
+    SceneTree::set_main(tree_.get());
 }
 
 Engine::~Engine() {

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/signal.h"
 #include "platform/engine/input.h"
 #include "platform/engine/node.h"
 #include "platform/engine/viewport.h"
-#include "platform/signal.h"
 
 namespace zibble {
 
@@ -77,6 +77,13 @@ class SceneTree {
     SceneTree& operator=(const SceneTree&) = delete;
 
     Node* root() const { return root_.get(); }
+
+    // The app's tree: the one the client's frame loop runs (set by the engine),
+    // under whose root app-wide facades hang their nodes. Null before start-up
+    // and in tests that set none; a tree that is destroyed stops being it.
+    static SceneTree* main();
+    // Answers the previous one.
+    static SceneTree* set_main(SceneTree* tree);
     // A weak reference to this tree, for objects that may outlive it.
     NodeRef<SceneTree> self_ref() const {
         return NodeRef<SceneTree>(const_cast<SceneTree*>(this), alive_);

@@ -299,5 +299,47 @@ TEST_F(Ui, FreedControlLeavesNoDanglingFocusOrHover) {
     click(20, 20);
 }
 
+// A finger on a control that stops pointer input is the control's: the
+// unhandled stage (where the game steers) does not see it. Elsewhere, or on a
+// control that lets input pass, it goes on; a release anywhere reaches a
+// control that was touched.
+TEST_F(Ui, TouchesStopAtControlsThatStopPointerInput) {
+    struct Seen : Node {
+        std::vector<InputEvent> unhandled;
+        void on_unhandled_input(InputEvent& e) override { unhandled.push_back(e); }
+    };
+    auto* seen = tree.root()->add_child(std::make_unique<Seen>());
+    struct Pad : Control {
+        std::vector<InputEvent> got;
+        void gui_input(InputEvent& e, Vec2) override { got.push_back(e); }
+    };
+    auto* stop = root->add_child(std::make_unique<Pad>());
+    stop->set_rect(Rect2(0, 0, 100, 100));
+    auto* pass = root->add_child(std::make_unique<Pad>());
+    pass->set_rect(Rect2(200, 0, 100, 100));
+    pass->mouse_filter = MouseFilter::Pass;
+    layout();
+    auto send = [&](InputEvent e) { tree.dispatch_input(e); };
+
+    send(InputEvent::touch(0, true, {50, 50}));
+    send(InputEvent::drag(0, {60, 50}, {10, 0}));
+    send(InputEvent::touch(0, false, {500, 500}));  // let go far away
+    ASSERT_EQ(stop->got.size(), 3u);
+    EXPECT_EQ(stop->got[2].type, InputEvent::Type::TouchPress);
+    EXPECT_FALSE(stop->got[2].pressed);
+    ASSERT_EQ(seen->unhandled.size(), 1u);  // only the release out there
+    EXPECT_FALSE(seen->unhandled[0].pressed);
+
+    seen->unhandled.clear();
+    pass->got.clear();
+    send(InputEvent::touch(1, true, {250, 50}));   // on the passing control
+    send(InputEvent::touch(2, true, {500, 300}));  // on nothing
+    EXPECT_EQ(pass->got.size(), 1u);
+    EXPECT_EQ(seen->unhandled.size(), 2u);
+    stop->mouse_filter = MouseFilter::Ignore;
+    send(InputEvent::touch(3, true, {50, 50}));
+    EXPECT_EQ(seen->unhandled.size(), 3u);
+}
+
 }  // namespace
 }  // namespace zibble::controls
