@@ -5,7 +5,7 @@
 
 #include "core/config_file.h"
 #include "core/run_mode.h"
-#include "net/room_server.h"
+#include "net/server/room_server.h"
 
 namespace zibble {
 
