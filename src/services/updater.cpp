@@ -13,6 +13,7 @@
 #include "services/launch_args.h"
 #include "services/platform_name.h"
 #include "services/service_host.h"
+#include "services/tuning_file.h"
 #include "services/url_text.h"
 
 namespace zibble {
@@ -40,21 +41,6 @@ std::string format(const char* fmt, Args... args) {
     char buf[512];
     std::snprintf(buf, sizeof buf, fmt, args...);
     return buf;
-}
-
-// The tuning document's shape: an object whose "tuning", where present, is an
-// object and whose "version", where present, is a number.
-bool tuning_shape_ok(const OrderedJson& doc) {
-    if (!doc.is_object()) return false;
-    if (auto it = doc.find("tuning"); it != doc.end() && !it->is_object()) return false;
-    if (auto it = doc.find("version"); it != doc.end() && !it->is_number()) return false;
-    return true;
-}
-
-std::optional<OrderedJson> parse_ordered(std::string_view text) {
-    OrderedJson doc = OrderedJson::parse(text, nullptr, false);
-    if (doc.is_discarded()) return std::nullopt;
-    return doc;
 }
 
 std::string dump(const OrderedJson& doc) {
@@ -115,22 +101,13 @@ std::string Updater::version_label() const {
 // ----- tuning documents
 
 int Updater::apply_document(const OrderedJson& doc) {
-    if (!tuning_shape_ok(doc)) return -1;
-    const int n = GameConfig::apply_remote(doc);
-    if (n >= 0) config_version_ = GameConfig::CONFIG_VERSION;
-    return n;
+    if (!tuning_document_shape_ok(doc)) return -1;
+    return apply_tuning_document(doc, config_version_);
 }
 
 int Updater::apply_config_file(const std::string& path) {
-    std::error_code ec;
-    if (path.empty() || !std::filesystem::exists(path, ec)) return 0;
-    int n = -1;
-    if (auto text = read_file(path)) {
-        if (auto doc = parse_ordered(*text)) n = apply_document(*doc);
-    }
-    log(format("config %s: v%lld, %d overrides", path.c_str(),
-               static_cast<long long>(config_version_), std::max(n, 0)));
-    return n;
+    return zibble::apply_config_file(path, config_version_,
+                                     [this](const std::string& line) { log(line); });
 }
 
 // ----- the boot check
@@ -144,7 +121,7 @@ void Updater::run(const std::string& api_base) {
     const std::string cache = base_dir_ + CONFIG_CACHE;
     if (file_exists(cache)) {
         if (auto text = read_file(cache, MAX_META_BYTES)) {
-            if (auto doc = parse_ordered(*text)) apply_document(*doc);
+            if (auto doc = parse_tuning_document(*text)) apply_document(*doc);
         }
     }
 
@@ -190,8 +167,8 @@ void Updater::release_pending() {
 }
 
 void Updater::on_tuning(const std::string* body) {
-    auto doc = parse_ordered(*body);
-    if (!doc || !tuning_shape_ok(*doc)) return;  // neither applied nor cached
+    auto doc = parse_tuning_document(*body);
+    if (!doc || !tuning_document_shape_ok(*doc)) return;  // neither applied nor cached
     if (!done_) {
         const int n = apply_document(*doc);
         log(format("remote config v%lld: %d overrides", static_cast<long long>(config_version_),
