@@ -11,8 +11,8 @@
 #include <string>
 
 #include "../fuzz_check.h"
+#include "core/utf8.h"
 #include "net/protocol/protocol.h"
-#include "net/protocol/utf8.h"
 
 namespace zibble::Protocol::fuzz {
 

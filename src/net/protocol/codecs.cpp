@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/utf8.h"
 #include "net/protocol/quant.h"
-#include "net/protocol/utf8.h"
 
 namespace zibble::Protocol {
 

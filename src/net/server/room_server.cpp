@@ -376,13 +376,12 @@ std::vector<std::string> RoomServer::room_codes() const {
 int64_t RoomServer::sim_id_for(const std::string& code, int wire_id) const {
     const Room* room = get_room(code);
     if (!room) return -1;
-    auto it = room->wire_rev.find(wire_id);
-    return it == room->wire_rev.end() ? -1 : it->second;
+    return room->encoder->wire_ids().sim_id(wire_id);
 }
 
 int RoomServer::wire_id_for(const std::string& code, int64_t sim_id) const {
     const Room* room = get_room(code);
-    return room ? _wid_lookup(*room, sim_id) : -1;
+    return room ? room->encoder->wire_ids().lookup(sim_id) : -1;
 }
 
 const PeerInfo* RoomServer::peer(int id) const {

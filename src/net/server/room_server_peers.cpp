@@ -421,6 +421,8 @@ Room* RoomServer::_create_room(int mode, const std::string& code) {
     room->session = room->code + "-" + std::to_string(clock->unix_seconds());
     room->next_report = now + report_interval;
     room->mode = mode;
+    room->encoder =
+        std::make_unique<RoomEncoder>(room->code, mode, [this](const std::string& l) { _log(l); });
     room->created_at = now;
     const uint32_t seed = _rng.next_u32() | 1u;  // never 0: 0 would let the simulation seed itself
     const Mode m = static_cast<Mode>(mode);
@@ -431,7 +433,7 @@ Room* RoomServer::_create_room(int mode, const std::string& code) {
     if (room->sim->has_warm_start()) room->sim->warm_start();
     room->sim->drain_events(_events_tmp);  // the welcome tells a client the initial world
     _events_tmp.clear();
-    _room_created(*room);
+    room->encoder->start(*room->sim, room->tick);
     Room* out = room.get();
     _room_index[out->code] = out;
     _rooms.push_back(std::move(room));

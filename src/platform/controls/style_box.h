@@ -8,7 +8,6 @@
 namespace zibble::controls {
 
 using gfx::Canvas;
-using gfx::Color;
 using gfx::CornerRadii;
 using gfx::Rect2;
 using gfx::Vec2;

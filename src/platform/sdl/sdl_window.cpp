@@ -1,15 +1,15 @@
-#include "platform/engine/window.h"
+#include "platform/sdl/sdl_window.h"
 
 #include <GLES3/gl3.h>
 #include <SDL.h>
 
 namespace zibble {
 
-Window::~Window() {
+SdlWindow::~SdlWindow() {
     close();
 }
 
-bool Window::open(const WindowOptions& options, std::string* error) {
+bool SdlWindow::open(const WindowOptions& options, std::string* error) {
     auto fail = [&](const char* what) {
         if (error) *error = std::string(what) + ": " + SDL_GetError();
         close();
@@ -59,7 +59,7 @@ bool Window::open(const WindowOptions& options, std::string* error) {
     return true;
 }
 
-void Window::close() {
+void SdlWindow::close() {
     if (context_) {
         SDL_GL_DeleteContext(context_);
         context_ = nullptr;
@@ -71,56 +71,67 @@ void Window::close() {
     video_started_ = false;
 }
 
-int Window::width() const {
+int SdlWindow::width() const {
     int w = 0;
     if (window_) SDL_GetWindowSize(window_, &w, nullptr);
     return w;
 }
 
-int Window::height() const {
+int SdlWindow::height() const {
     int h = 0;
     if (window_) SDL_GetWindowSize(window_, nullptr, &h);
     return h;
 }
 
-int Window::drawable_width() const {
+int SdlWindow::drawable_width() const {
     int w = 0;
     if (window_) SDL_GL_GetDrawableSize(window_, &w, nullptr);
     return w;
 }
 
-int Window::drawable_height() const {
+int SdlWindow::drawable_height() const {
     int h = 0;
     if (window_) SDL_GL_GetDrawableSize(window_, nullptr, &h);
     return h;
 }
 
-void Window::make_current() {
+void SdlWindow::make_current() {
     if (window_ && context_) SDL_GL_MakeCurrent(window_, context_);
 }
 
-void Window::swap() {
+void SdlWindow::begin_frame(float r, float g, float b) {
+    make_current();
+    glViewport(0, 0, drawable_width(), drawable_height());
+    glClearColor(r, g, b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+bool SdlWindow::has_touchscreen() const {
+    return video_started_ && SDL_GetNumTouchDevices() > 0;
+}
+
+void SdlWindow::swap() {
     if (window_) SDL_GL_SwapWindow(window_);
 }
 
-void Window::set_title(std::string_view title) {
+void SdlWindow::set_title(std::string_view title) {
     if (window_) SDL_SetWindowTitle(window_, std::string(title).c_str());
 }
 
-void Window::start_text_input() {
+void SdlWindow::start_text_input() {
     if (window_) SDL_StartTextInput();
 }
 
-void Window::stop_text_input() {
+void SdlWindow::stop_text_input() {
     if (window_) SDL_StopTextInput();
 }
 
-std::string Window::video_driver() const {
+std::string SdlWindow::video_driver() const {
     const char* d = video_started_ ? SDL_GetCurrentVideoDriver() : nullptr;
     return d ? d : "";
 }
 
-std::string Window::gl_version() const {
+std::string SdlWindow::gl_version() const {
     if (!context_) return "";
     const auto* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     return v ? v : "";

@@ -1,10 +1,10 @@
-#include "platform/gfx/color.h"
+#include "core/color.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-namespace zibble::gfx {
+namespace zibble {
 
 namespace {
 
@@ -41,4 +41,4 @@ uint32_t Color::to_rgba8() const {
     return v;
 }
 
-}  // namespace zibble::gfx
+}  // namespace zibble

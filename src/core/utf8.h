@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace zibble::Protocol {
+namespace zibble {
 
 inline constexpr char32_t REPLACEMENT_CHAR = 0xFFFD;
 
@@ -19,4 +19,4 @@ void append_utf8(std::string& out, char32_t cp);
 // The text with every ill-formed sequence replaced; well-formed text is returned unchanged.
 std::string sanitize_utf8(std::string_view s);
 
-}  // namespace zibble::Protocol
+}  // namespace zibble

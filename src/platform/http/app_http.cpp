@@ -1,4 +1,4 @@
-#include "platform/engine/app_http.h"
+#include "platform/http/app_http.h"
 
 #include <memory>
 

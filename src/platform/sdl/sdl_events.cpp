@@ -1,4 +1,4 @@
-#include "platform/engine/sdl_events.h"
+#include "platform/sdl/sdl_events.h"
 
 #include <SDL.h>
 

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/backend.h"
+
 union SDL_Event;
 
 namespace zibble {
@@ -18,13 +20,13 @@ class SceneTree;
 // when a finger goes down, freed when it lifts). Window size changes update
 // the viewport; quit, focus, background and back requests become the tree's
 // application events.
-class SdlEventBridge {
+class SdlEventBridge final : public EventBridge {
   public:
     explicit SdlEventBridge(SceneTree& tree) : tree_(tree) {}
 
     void handle(const SDL_Event& event);
     // Handles every event SDL has queued.
-    void pump();
+    void pump() override;
 
   private:
     int finger_down(int64_t touch, int64_t finger);

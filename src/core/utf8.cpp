@@ -1,8 +1,8 @@
-#include "net/protocol/utf8.h"
+#include "core/utf8.h"
 
 #include <cstdint>
 
-namespace zibble::Protocol {
+namespace zibble {
 
 char32_t next_code_point(std::string_view s, std::size_t& i) {
     const auto byte = [&](std::size_t k) { return static_cast<uint8_t>(s[k]); };
@@ -81,4 +81,4 @@ std::string sanitize_utf8(std::string_view s) {
     return out;
 }
 
-}  // namespace zibble::Protocol
+}  // namespace zibble

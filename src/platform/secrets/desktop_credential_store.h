@@ -1,6 +1,5 @@
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,8 +7,6 @@
 #include "platform/sys/bridges.h"
 
 namespace zibble {
-
-class Window;
 
 // Credentials in the desktop's secret store (the Secret Service of the
 // session bus), used only when a session bus exists and a secret service is
@@ -28,22 +25,6 @@ class DesktopCredentialStore final : public CredentialStore {
   private:
     bool secret_service_ = false;
     OwnerOnlyFileStore file_;
-};
-
-// The desktop's bridges, installed while this object lives: the clipboard and
-// links through SDL, the window's display, credentials as above; no web page,
-// no plugin, no vibration.
-class DesktopServices {
-  public:
-    explicit DesktopServices(const Window& window);
-    ~DesktopServices();
-    DesktopServices(const DesktopServices&) = delete;
-    DesktopServices& operator=(const DesktopServices&) = delete;
-
-  private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
-    PlatformServices previous_;
 };
 
 }  // namespace zibble
