@@ -1,4 +1,4 @@
-#include "core/run_mode.h"
+#include "app/run_mode.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "core/run_mode.h"
+#include "app/run_mode.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +28,9 @@ TEST(RunMode, DecidesServerOrClient) {
 
 TEST(RunMode, LastRemoteConfigArgumentWins) {
     EXPECT_EQ(server_remote_config_path({}), "server/static/config/remote.json");
-    EXPECT_EQ(server_remote_config_path({"--remote-config=a.json", "--x", "--remote-config=b.json"}),
-              "b.json");
+    EXPECT_EQ(
+        server_remote_config_path({"--remote-config=a.json", "--x", "--remote-config=b.json"}),
+        "b.json");
 }
 
 }  // namespace

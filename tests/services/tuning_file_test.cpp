@@ -1,4 +1,4 @@
-#include "core/config_file.h"
+#include "services/tuning_file.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
