@@ -31,8 +31,8 @@ V3 normalize(V3 v) {
     return {v.x / l, v.y / l, v.z / l};
 }
 
-gfx::Color mix(const gfx::Color& a, const gfx::Color& b, double t) {
-    return gfx::lerp(a, b, static_cast<float>(t));
+Color mix(const Color& a, const Color& b, double t) {
+    return zibble::lerp(a, b, static_cast<float>(t));
 }
 
 // Fills an image of w by h with f(u, v, d) in straight colour, u and v in
@@ -50,12 +50,12 @@ gfx::Image paint(int w, int h, F&& f) {
     return img;
 }
 
-gfx::Color grey(double level, double alpha) {
+Color grey(double level, double alpha) {
     auto g = static_cast<float>(level);
     return {g, g, g, static_cast<float>(alpha)};
 }
 
-gfx::Color white(double alpha) {
+Color white(double alpha) {
     return {1.0f, 1.0f, 1.0f, static_cast<float>(alpha)};
 }
 
@@ -101,25 +101,25 @@ gfx::Image paint_sparkle() {
 }
 
 gfx::Image paint_arrow() {
-    const gfx::Color outline = to_gfx(Palette::UI_OUTLINE);
+    const Color outline = Palette::UI_OUTLINE;
     return paint(64, 64, [&](double u, double v, double) {
         double hw = 0.75 * clamp01((0.9 - u) / 1.45);
         double sd = 0.85 * std::max(std::fabs(v) - hw, std::max(-0.55 - u, u - 0.9));
         double alpha = clamp01(0.5 - sd / 0.05);
         double fill = clamp01(0.5 - (sd + 0.15) / 0.05);
-        gfx::Color light = mix(gfx::Color::white(), {0.86f, 0.9f, 1.0f, 1.0f}, 0.6 * clamp01(v));
-        gfx::Color c = mix(outline, light, fill);
+        Color light = mix(Color::white(), {0.86f, 0.9f, 1.0f, 1.0f}, 0.6 * clamp01(v));
+        Color c = mix(outline, light, fill);
         c.a = static_cast<float>(alpha);
         return c;
     });
 }
 
 gfx::Image paint_disc() {
-    const gfx::Color outline = to_gfx(Palette::UI_OUTLINE);
+    const Color outline = Palette::UI_OUTLINE;
     return paint(64, 64, [&](double, double, double d) {
         double alpha = clamp01((1.0 - d) / 0.05 + 0.5);
         double fill = clamp01((0.84 - d) / 0.05 + 0.5);
-        gfx::Color c = mix(outline, gfx::Color::white(), fill);
+        Color c = mix(outline, Color::white(), fill);
         c.a = static_cast<float>(alpha);
         return c;
     });
@@ -184,7 +184,7 @@ const gfx::Image& RenderAssets::skin_table() {
         gfx::Image img(BODY_W, skins);
         for (int s = 0; s < skins; ++s)
             for (int i = 0; i < BODY_W; ++i)
-                img.set_pixel(i, s, to_gfx(Palette::segment_color(s, i, BODY_W)));
+                img.set_pixel(i, s, Palette::segment_color(s, i, BODY_W));
         return img;
     }();
     return table;
@@ -195,8 +195,7 @@ Color RenderAssets::segment_color(int64_t skin_index, int64_t seg) {
     const int64_t rows = table.height();
     const int64_t row = ((skin_index % rows) + rows) % rows;
     const int64_t col = std::clamp<int64_t>(seg, 0, BODY_W - 1);
-    gfx::Color c = table.get_pixel(static_cast<int>(col), static_cast<int>(row));
-    return Color{c.r, c.g, c.b, c.a};
+    return table.get_pixel(static_cast<int>(col), static_cast<int>(row));
 }
 
 gfx::Image RenderAssets::paint_procedural(std::string_view name) {

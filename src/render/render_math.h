@@ -5,7 +5,6 @@
 
 #include "core/color.h"
 #include "core/vec2.h"
-#include "platform/gfx/color.h"
 #include "platform/gfx/math2d.h"
 
 namespace zibble {
@@ -47,9 +46,6 @@ inline gfx::Vec2 to_gfx(Vec2 v) {
 }
 inline Vec2 to_world(gfx::Vec2 v) {
     return {v.x, v.y};
-}
-inline gfx::Color to_gfx(const Color& c) {
-    return {c.r, c.g, c.b, c.a};
 }
 
 }  // namespace zibble
