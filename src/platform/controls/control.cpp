@@ -338,9 +338,15 @@ void Control::on_input(InputEvent& event) {
 }
 
 void Control::on_gui_input(InputEvent& event) {
+    const bool touch =
+        event.type == InputEvent::Type::TouchPress || event.type == InputEvent::Type::TouchDrag;
     const bool pointer = event.type == InputEvent::Type::MouseButton ||
                          event.type == InputEvent::Type::MouseMotion ||
                          event.type == InputEvent::Type::MouseWheel;
+    if (touch) {
+        gui_touch(event);
+        return;
+    }
     if (!pointer) {
         // Keys and typed text go to the focused control only.
         if ((event.type == InputEvent::Type::Key || event.type == InputEvent::Type::Text) &&
@@ -372,6 +378,24 @@ void Control::on_gui_input(InputEvent& event) {
         return;
     }
     if (event.is_pointer_press() && focus_mode == FocusMode::Click) grab_focus();
+    gui_input(event, p - g.pos);
+    if (mouse_filter == MouseFilter::Stop) event.set_handled();
+}
+
+// Touches reach the control under the finger like mouse events, so a finger
+// on a control that stops pointer input is not seen by the unhandled stage
+// (the game's steering) either. A release or cancel anywhere reaches every
+// control, so one that was pressed can let the finger go.
+void Control::gui_touch(InputEvent& event) {
+    if (mouse_filter == MouseFilter::Ignore || in_offscreen_view()) return;
+    const Rect2 g = global_rect();
+    const Vec2 p = event_point(event);
+    const bool inside = g.contains(p) && inside_clips(p);
+    const bool release = event.type == InputEvent::Type::TouchPress && !event.pressed;
+    if (!inside) {
+        if (release) gui_input(event, p - g.pos);
+        return;
+    }
     gui_input(event, p - g.pos);
     if (mouse_filter == MouseFilter::Stop) event.set_handled();
 }

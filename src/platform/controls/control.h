@@ -5,12 +5,12 @@
 #include <optional>
 #include <string>
 
+#include "core/signal.h"
 #include "platform/controls/style_box.h"
 #include "platform/controls/theme.h"
 #include "platform/engine/input_event.h"
 #include "platform/engine/node.h"
 #include "platform/gfx/draw_context.h"
-#include "platform/signal.h"
 
 namespace zibble::controls {
 
@@ -129,8 +129,9 @@ class Control : public Node {
     static constexpr int kTooltipLayer = 1024;
     // The panel shown now, or null.
     static Control* tooltip_panel(const SceneTree* tree);
-    // Pointer events on this control and key or text events while it has
-    // focus; `local` is the pointer position in the control's coordinates.
+    // Pointer events on this control (mouse and touch; a touch or mouse
+    // release also when it happens elsewhere) and key or text events while it
+    // has focus; `local` is the pointer position in the control's coordinates.
     virtual void gui_input(InputEvent& /*event*/, Vec2 /*local*/) {}
     virtual void on_focus_changed(bool /*has_focus*/) {}
     virtual void on_hover_changed(bool /*hovered*/) {}
@@ -180,6 +181,7 @@ class Control : public Node {
     template <typename T, typename F>
     std::optional<T> lookup(F&& get) const;
     void set_hovered(bool on);
+    void gui_touch(InputEvent& event);
     // Whether pointer input at `p` lies inside every clipping ancestor.
     bool inside_clips(Vec2 p) const;
     // Drawn into an off-screen picture: not on screen, so no pointer input.

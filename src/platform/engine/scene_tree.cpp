@@ -19,6 +19,11 @@ void collect_all(Node* node, std::vector<NodeRef<Node>>& out) {
         collect_all(node->child(i), out);
 }
 
+SceneTree*& main_slot() {
+    static SceneTree* slot = nullptr;
+    return slot;
+}
+
 }  // namespace
 
 SceneTree::SceneTree() : alive_(std::make_shared<char>(0)), root_(std::make_unique<Node>("root")) {
@@ -26,7 +31,18 @@ SceneTree::SceneTree() : alive_(std::make_shared<char>(0)), root_(std::make_uniq
     root_->propagate_ready();
 }
 
+SceneTree* SceneTree::main() {
+    return main_slot();
+}
+
+SceneTree* SceneTree::set_main(SceneTree* tree) {
+    SceneTree* previous = main_slot();
+    main_slot() = tree;
+    return previous;
+}
+
 SceneTree::~SceneTree() {
+    if (main_slot() == this) main_slot() = nullptr;
     for (auto& t : tweens_)
         t->kill();
     tweens_.clear();

@@ -189,7 +189,9 @@ struct WsClient::Impl {
     }
 };
 
-WsClient::WsClient(const WsLimits& limits, WsIo* io) {
+// The page checks a "wss://" server's certificate with the browser's own
+// trust store; a CA file of ours has no meaning there.
+WsClient::WsClient(const WsLimits& limits, WsIo* io, const WsTlsOptions&) {
     if (!io) {
         own_io_ = std::make_unique<WsIo>();
         io = own_io_.get();

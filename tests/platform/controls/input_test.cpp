@@ -6,6 +6,7 @@
 #include "platform/controls/containers.h"
 #include "platform/controls/label.h"
 #include "platform/controls/line_edit.h"
+#include "platform/engine/headless_backend.h"
 #include "platform/engine/scene_tree.h"
 #include "platform/engine/screen_layer.h"
 #include "platform/gfx/offscreen_view.h"
@@ -51,6 +52,7 @@ class Ui : public ::testing::Test {
         return b;
     }
 
+    HeadlessWindow window;  // outlives the tree, whose controls may talk to it
     SceneTree tree;
     ScreenLayer* layer = nullptr;
     Control* root = nullptr;
@@ -263,6 +265,27 @@ TEST_F(Ui, LineEditFocusTypingLimitAndSelection) {
     EXPECT_EQ(edit->text(), "toolo");
 }
 
+// The on-screen keyboard and the platform's text entry follow the focus of
+// an editable field, through the tree's window.
+TEST_F(Ui, LineEditTurnsTheWindowsTextEntryOnWhileItHasTheFocus) {
+    tree.set_window(&window);
+    auto* edit = root->add_child(std::make_unique<LineEdit>());
+    edit->set_rect(Rect2(10, 10, 300, 60));
+    auto* fixed = root->add_child(std::make_unique<LineEdit>());
+    fixed->set_rect(Rect2(10, 100, 300, 60));
+    fixed->editable = false;
+    layout();
+    click(50, 30);
+    EXPECT_TRUE(window.text_input_active());
+    click(50, 120);  // the focus moves to a field that cannot be edited
+    ASSERT_TRUE(fixed->has_focus());
+    EXPECT_FALSE(window.text_input_active());
+    click(50, 30);
+    EXPECT_TRUE(window.text_input_active());
+    root->remove_child(edit);  // a focused field leaving the tree ends text entry
+    EXPECT_FALSE(window.text_input_active());
+}
+
 TEST_F(Ui, FreedControlLeavesNoDanglingFocusOrHover) {
     auto* edit = root->add_child(std::make_unique<LineEdit>());
     edit->set_rect(Rect2(0, 0, 100, 40));
@@ -274,6 +297,48 @@ TEST_F(Ui, FreedControlLeavesNoDanglingFocusOrHover) {
     EXPECT_EQ(Control::focused(&tree), nullptr);
     move(20, 20);
     click(20, 20);
+}
+
+// A finger on a control that stops pointer input is the control's: the
+// unhandled stage (where the game steers) does not see it. Elsewhere, or on a
+// control that lets input pass, it goes on; a release anywhere reaches a
+// control that was touched.
+TEST_F(Ui, TouchesStopAtControlsThatStopPointerInput) {
+    struct Seen : Node {
+        std::vector<InputEvent> unhandled;
+        void on_unhandled_input(InputEvent& e) override { unhandled.push_back(e); }
+    };
+    auto* seen = tree.root()->add_child(std::make_unique<Seen>());
+    struct Pad : Control {
+        std::vector<InputEvent> got;
+        void gui_input(InputEvent& e, Vec2) override { got.push_back(e); }
+    };
+    auto* stop = root->add_child(std::make_unique<Pad>());
+    stop->set_rect(Rect2(0, 0, 100, 100));
+    auto* pass = root->add_child(std::make_unique<Pad>());
+    pass->set_rect(Rect2(200, 0, 100, 100));
+    pass->mouse_filter = MouseFilter::Pass;
+    layout();
+    auto send = [&](InputEvent e) { tree.dispatch_input(e); };
+
+    send(InputEvent::touch(0, true, {50, 50}));
+    send(InputEvent::drag(0, {60, 50}, {10, 0}));
+    send(InputEvent::touch(0, false, {500, 500}));  // let go far away
+    ASSERT_EQ(stop->got.size(), 3u);
+    EXPECT_EQ(stop->got[2].type, InputEvent::Type::TouchPress);
+    EXPECT_FALSE(stop->got[2].pressed);
+    ASSERT_EQ(seen->unhandled.size(), 1u);  // only the release out there
+    EXPECT_FALSE(seen->unhandled[0].pressed);
+
+    seen->unhandled.clear();
+    pass->got.clear();
+    send(InputEvent::touch(1, true, {250, 50}));   // on the passing control
+    send(InputEvent::touch(2, true, {500, 300}));  // on nothing
+    EXPECT_EQ(pass->got.size(), 1u);
+    EXPECT_EQ(seen->unhandled.size(), 2u);
+    stop->mouse_filter = MouseFilter::Ignore;
+    send(InputEvent::touch(3, true, {50, 50}));
+    EXPECT_EQ(seen->unhandled.size(), 3u);
 }
 
 }  // namespace

@@ -273,6 +273,17 @@ TEST(SceneTree, LifecycleEventsReachTheirSignals) {
               (Log{"focus lost", "focus gained", "paused", "resumed", "back", "close", "close"}));
 }
 
+TEST(SceneTree, TheMainTreeIsForgottenWhenItGoes) {
+    SceneTree* before = SceneTree::main();
+    {
+        SceneTree tree;
+        SceneTree::set_main(&tree);
+        EXPECT_EQ(SceneTree::main(), &tree);
+    }
+    EXPECT_EQ(SceneTree::main(), nullptr);
+    SceneTree::set_main(before);
+}
+
 TEST(SceneTree, FocusLossReleasesWhatIsHeld) {
     SceneTree tree;
     tree.push_input(InputEvent::key_event(Key::D, PhysicalKey::D, true));
