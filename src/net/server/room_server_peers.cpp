@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <filesystem>
-#include <system_error>
 
 #include "core/palette.h"
 #include "net/protocol/client_messages.h"
@@ -16,6 +14,7 @@
 #include "net/protocol/text.h"
 #include "net/server/room_server.h"
 #include "net/server/sim_factory.h"
+#include "platform/sys/files.h"
 
 namespace zibble::net {
 
@@ -394,9 +393,8 @@ void RoomServer::_housekeeping(double now) {
     }
 
     if (!shutting_down && !shutdown_file.empty()) {
-        std::error_code ec;
-        if (std::filesystem::exists(shutdown_file, ec)) {
-            std::filesystem::remove(shutdown_file, ec);
+        if (file_exists(shutdown_file)) {
+            remove_file(shutdown_file);
             begin_shutdown();
         }
     }
