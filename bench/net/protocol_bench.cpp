@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "net/protocol.h"
+#include "net/protocol/protocol.h"
 
 using namespace zibble;
 using namespace zibble::Protocol;

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "net/server_process.h"
+#include "net/server/server_process.h"
 
 using namespace zibble;
 using namespace zibble::test;

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "net/protocol_client_messages.h"
-#include "net/protocol_memory_transport.h"
-#include "net/room_server.h"
-#include "net/sim_factory.h"
+#include "net/protocol/client_messages.h"
+#include "net/protocol/memory_transport.h"
+#include "net/server/room_server.h"
+#include "net/server/sim_factory.h"
 
 namespace zibble::net {
 namespace {

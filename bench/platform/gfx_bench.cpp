@@ -27,6 +27,7 @@
 namespace {
 
 using namespace zibble::gfx;
+using zibble::Color;
 
 constexpr int kInstances = 16000;
 constexpr int kTexW = 64;

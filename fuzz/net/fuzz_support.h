@@ -11,8 +11,8 @@
 #include <string>
 
 #include "../fuzz_check.h"
-#include "net/protocol.h"
-#include "net/protocol_utf8.h"
+#include "core/utf8.h"
+#include "net/protocol/protocol.h"
 
 namespace zibble::Protocol::fuzz {
 

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "../fuzz_check.h"
-#include "net/protocol_client_messages.h"
-#include "net/protocol_memory_transport.h"
-#include "net/protocol_server_messages.h"
-#include "net/room_server.h"
-#include "net/sim_factory.h"
+#include "net/protocol/client_messages.h"
+#include "net/protocol/memory_transport.h"
+#include "net/protocol/server_messages.h"
+#include "net/server/room_server.h"
+#include "net/server/sim_factory.h"
 
 using namespace zibble;
 using namespace zibble::net;

@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "platform/audio/audio_engine.h"
-#include "platform/engine/desktop_services.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/node.h"
 #include "platform/gfx/frame_renderer.h"
 #include "platform/gfx/resources.h"
+#include "platform/http/app_http.h"
 #include "platform/res/resources.h"
+#include "platform/sdl/desktop_services.h"
+#include "platform/sdl/sdl_backend.h"
 #include "platform/sys/app_info.h"
 
 namespace {
@@ -42,7 +44,7 @@ extern "C" __attribute__((visibility("default"))) int zibble_client_main(int arg
             return std::vector<uint8_t>(bytes->begin(), bytes->end());
         });
 
-    zibble::Engine engine;
+    zibble::Engine engine(zibble::make_sdl_backend);
     std::string error;
     if (!engine.start(zibble::EngineOptions{}, &error)) {
         std::fprintf(stderr, "zibble: cannot open the game window: %s\n", error.c_str());
@@ -58,10 +60,12 @@ extern "C" __attribute__((visibility("default"))) int zibble_client_main(int arg
             t, {static_cast<float>(w.drawable_width()), static_cast<float>(w.drawable_height())});
     });
 
-    // Sound: silent when there is no device. Fades run every frame, paused or not.
+    // Work that runs every frame, paused or not: the app's HTTP client answers
+    // first, then sound fades (silent when there is no device).
+    zibble::SceneTree& tree = engine.tree();
+    tree.process_frame.connect([](double) { zibble::poll_app_http(); });
     zibble::AudioEngine audio;
     zibble::set_app_audio(&audio);
-    zibble::SceneTree& tree = engine.tree();
     tree.process_frame.connect([&audio](double delta) { audio.update(delta); });
 
     tree.register_scene(ENTRY_SCENE, [] { return std::make_unique<zibble::Node>("Main"); });
@@ -74,6 +78,7 @@ extern "C" __attribute__((visibility("default"))) int zibble_client_main(int arg
     const int code = engine.run();
     engine.set_draw_hook({});
     tree.process_frame.disconnect_all();
+    zibble::reset_app_http();
     zibble::set_app_audio(nullptr);
     zibble::res::stop();
     return code;

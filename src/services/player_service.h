@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/game_config.h"
-#include "platform/signal.h"
+#include "core/signal.h"
 #include "platform/sys/json.h"
 
 namespace zibble {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/game_config.h"
-#include "platform/signal.h"
+#include "core/signal.h"
 #include "view/world_view.h"
 
 namespace zibble {

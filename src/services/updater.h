@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/signal.h"
+#include "core/signal.h"
 #include "platform/sys/bridges.h"
 #include "platform/sys/json.h"
 

@@ -8,8 +8,8 @@
 #include "core/color.h"
 #include "core/game_config.h"
 #include "core/leaderboard_entry.h"
+#include "core/signal.h"
 #include "core/vec2.h"
-#include "platform/signal.h"
 #include "view/net_stats.h"
 
 namespace zibble {

@@ -13,10 +13,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/sys/files.h"
 
 namespace {
 
@@ -136,16 +136,15 @@ TEST(ClientProcess, WithoutADisplayTheRoomServerRunsWithNoClientLibraryLoaded) {
     std::string out;
     EXPECT_TRUE(read_until(c.out, "listening on 127.0.0.1:" + std::to_string(port), out, 20000))
         << out;
-    std::ifstream maps("/proc/" + std::to_string(c.pid) + "/maps");
-    std::stringstream mapped;
-    mapped << maps.rdbuf();
+    const std::string mapped =
+        zibble::read_file("/proc/" + std::to_string(c.pid) + "/maps").value_or("");
     kill(c.pid, SIGKILL);
     wait_exit(c.pid, 5000);
     close(c.out);
-    ASSERT_NE(mapped.str().find("libc.so"), std::string::npos) << mapped.str();
+    ASSERT_NE(mapped.find("libc.so"), std::string::npos) << mapped;
     for (const char* lib :
          {"libSDL2", "libGLES", "libEGL", "libopenal", "libphysfs", "zibble_client"}) {
-        EXPECT_EQ(mapped.str().find(lib), std::string::npos) << lib;
+        EXPECT_EQ(mapped.find(lib), std::string::npos) << lib;
     }
 }
 

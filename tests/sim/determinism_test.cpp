@@ -93,6 +93,83 @@ TEST(DeterminismTest, SameSeedSameEvents) {
     }
 }
 
+// FNV-1a over the bytes of values and texts.
+struct ReplayHash {
+    uint64_t h = 1469598103934665603ull;
+    void bytes(const void* data, std::size_t n) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < n; ++i)
+            h = (h ^ p[i]) * 1099511628211ull;
+    }
+    template <class T>
+    void value(T v) {
+        bytes(&v, sizeof v);
+    }
+    void text(const std::string& s) { bytes(s.data(), s.size()); }
+};
+
+// Every event and every snake's state after each tick, for `ticks` ticks.
+uint64_t replay_hash(Mode mode, uint64_t seed, int ticks) {
+    auto w = scripted_world(mode, seed);
+    ReplayHash hash;
+    std::vector<SimEvent> events;
+    std::vector<Vec2> body;
+    for (int tick = 0; tick < ticks; ++tick) {
+        steer(*w);
+        w->step();
+        w->drain_events(events);
+        for (const SimEvent& e : events)
+            hash.text(describe(e));
+        for (const auto& s : w->snake_list()) {
+            hash.value(s->id);
+            hash.value(s->alive);
+            hash.value(s->mass);
+            hash.value(s->angle);
+            hash.value(s->boosting);
+            hash.value(s->radius);
+            hash.value(s->kills);
+            hash.value(s->odo);
+            hash.value(s->head().x);
+            hash.value(s->head().y);
+            hash.value(s->path.points.size());
+            hash.value(s->path.total_length);
+            if (tick % 10 == 0 && s->alive) {
+                const int n = s->body_points(body);
+                for (int i = 0; i < n; ++i) {
+                    hash.value(body[static_cast<std::size_t>(i)].x);
+                    hash.value(body[static_cast<std::size_t>(i)].y);
+                }
+            }
+            for (const auto& slot : s->powers) {
+                hash.value(static_cast<int>(slot.kind));
+                hash.value(slot.time_left);
+            }
+        }
+    }
+    return hash.h;
+}
+
+// A replay is the same on every compiler, optimisation level and x86-64 CPU:
+// these hashes hold in the ordinary, sanitizer and Clang builds alike.
+TEST(DeterminismTest, ReplaysHashTheSameEverywhere) {
+    struct Case {
+        Mode mode;
+        uint64_t seed;
+        uint64_t hash;
+    };
+    const Case cases[] = {
+        {Mode::ENDLESS, 1, 0xcd73f74b233fbe1dull},
+        {Mode::ENDLESS, 4321, 0x4cf868cd0e9ba4ccull},
+        {Mode::RUSH, 7, 0x73744c57757978e6ull},
+        {Mode::RUSH, 4321, 0xde3fe62589d1a504ull},
+    };
+    for (const Case& c : cases) {
+        const uint64_t got = replay_hash(c.mode, c.seed, 3000);
+        EXPECT_EQ(got, c.hash) << (c.mode == Mode::RUSH ? "rush" : "endless") << " seed " << c.seed
+                               << ": 0x" << std::hex << got;
+    }
+}
+
 void check_bookkeeping(const GameSim& w) {
     int samples = 0;
     for (const auto& s : w.snake_list()) {

@@ -5,12 +5,12 @@
 #include <optional>
 #include <string>
 
+#include "core/signal.h"
 #include "platform/controls/style_box.h"
 #include "platform/controls/theme.h"
 #include "platform/engine/input_event.h"
 #include "platform/engine/node.h"
 #include "platform/gfx/draw_context.h"
-#include "platform/signal.h"
 
 namespace zibble::controls {
 

@@ -1,10 +1,11 @@
 #include "platform/controls/line_edit.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 
+#include "core/utf8.h"
 #include "platform/controls/label.h"
+#include "platform/engine/backend.h"
+#include "platform/engine/scene_tree.h"
 #include "platform/gfx/font.h"
 
 namespace zibble::controls {
@@ -14,7 +15,7 @@ namespace {
 int count_codepoints(std::string_view s) {
     int n = 0;
     for (size_t i = 0; i < s.size();) {
-        gfx::next_codepoint(s, i);
+        next_code_point(s, i);
         ++n;
     }
     return n;
@@ -24,7 +25,7 @@ int count_codepoints(std::string_view s) {
 std::string_view first_codepoints(std::string_view s, int n) {
     size_t i = 0;
     for (int k = 0; k < n && i < s.size(); ++k)
-        gfx::next_codepoint(s, i);
+        next_code_point(s, i);
     return s.substr(0, i);
 }
 
@@ -91,7 +92,7 @@ void LineEdit::insert_text(std::string_view in) {
     std::string clean;
     for (size_t i = 0; i < in.size();) {
         size_t start = i;
-        uint32_t cp = gfx::next_codepoint(in, i);
+        uint32_t cp = next_code_point(in, i);
         if (cp < 0x20 || cp == 0x7F) continue;
         clean.append(in.substr(start, i - start));
     }
@@ -124,12 +125,13 @@ Vec2 LineEdit::get_minimum_size() const {
 }
 
 void LineEdit::on_focus_changed(bool focused) {
+    Window* window = tree() ? tree()->window() : nullptr;
     if (focused) {
         if (select_all_on_focus) select_all();
-        if (editable && SDL_WasInit(SDL_INIT_VIDEO)) SDL_StartTextInput();
+        if (editable && window) window->start_text_input();
     } else {
         deselect();
-        if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_StopTextInput();
+        if (window) window->stop_text_input();
     }
 }
 

@@ -2,13 +2,12 @@
 
 #include <memory>
 
+#include "core/signal.h"
 #include "platform/gfx/canvas.h"
-#include "platform/signal.h"
 
 namespace zibble::controls {
 
 using gfx::Canvas;
-using gfx::Color;
 using gfx::CornerRadii;
 using gfx::Rect2;
 using gfx::Vec2;

@@ -1,35 +1,35 @@
 #include "platform/engine/engine.h"
 
-#include <GLES3/gl3.h>
-#include <SDL.h>
-
 #include <chrono>
 #include <thread>
 
-#include "platform/engine/app_http.h"
 #include "platform/sys/clock.h"
 
 namespace zibble {
 
-Engine::Engine() : tree_(std::make_unique<SceneTree>()), events_(*tree_) {
+Engine::Engine(const BackendFactory& make_backend) : tree_(std::make_unique<SceneTree>()) {
+    Backend backend = make_backend(*tree_);
+    window_ = std::move(backend.window);
+    events_ = std::move(backend.events);
+    tree_->set_window(window_.get());
     SceneTree::set_main(tree_.get());
 }
 
 Engine::~Engine() {
     // Nodes go before the window, so none outlives the GL context it drew with.
     tree_.reset();
-    reset_app_http();
-    window_.close();
+    events_.reset();
+    window_->close();
 }
 
 bool Engine::start(const EngineOptions& options, std::string* error) {
-    if (!window_.open(options.window, error)) return false;
+    if (!window_->open(options.window, error)) return false;
     tree_->viewport().set_base_size(options.base_width, options.base_height);
-    tree_->viewport().set_window_size(static_cast<float>(window_.width()),
-                                      static_cast<float>(window_.height()));
-    tree_->input().set_has_touchscreen(SDL_GetNumTouchDevices() > 0);
+    tree_->viewport().set_window_size(static_cast<float>(window_->width()),
+                                      static_cast<float>(window_->height()));
+    tree_->input().set_has_touchscreen(window_->has_touchscreen());
     double fps = options.max_fps;
-    if (fps <= 0.0 && !window_.vsync_active()) fps = 60.0;
+    if (fps <= 0.0 && !window_->vsync_active()) fps = 60.0;
     frame_budget_ = fps > 0.0 ? 1.0 / fps : 0.0;
     last_usec_ = monotonic_usec();
     started_ = true;
@@ -42,16 +42,12 @@ bool Engine::run_frame() {
     last_delta_ = static_cast<double>(begin - last_usec_) / 1e6;
     last_usec_ = begin;
 
-    events_.pump();
-    poll_app_http();
+    events_->pump();
     tree_->iteration(last_delta_);
 
-    window_.make_current();
-    glViewport(0, 0, window_.drawable_width(), window_.drawable_height());
-    glClearColor(clear_[0], clear_[1], clear_[2], 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    if (draw_hook_) draw_hook_(*tree_, window_);
-    window_.swap();
+    window_->begin_frame(clear_[0], clear_[1], clear_[2]);
+    if (draw_hook_) draw_hook_(*tree_, *window_);
+    window_->swap();
 
     if (frame_budget_ > 0.0) {
         const double spent = static_cast<double>(monotonic_usec() - begin) / 1e6;

@@ -1,12 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "platform/engine/backend.h"
 #include "platform/engine/scene_tree.h"
-#include "platform/engine/sdl_events.h"
-#include "platform/engine/window.h"
 
 namespace zibble {
 
@@ -20,22 +20,24 @@ struct EngineOptions {
     float base_height = 0.0f;
 };
 
-// The client's frame loop: the window, SDL's events and one scene tree.
+// The client's frame loop: one scene tree, and a backend's window and events.
 //
-// Every frame: SDL's events become input and application events; the app's
-// HTTP client is polled (app_http.h); the tree runs one iteration with the time since the previous
-// frame; the draw hook (set by the drawing layer) renders the tree, or the screen is just cleared;
-// the frame is shown; and the loop waits when the frame rate is capped.
+// Every frame: the backend's events become input and application events; the
+// tree runs one iteration with the time since the previous frame (whatever
+// must run every frame, paused or not, hangs on its process_frame signal);
+// the window is cleared and the draw hook (set by the drawing layer) renders
+// the tree; the frame is shown; and the loop waits when the frame rate is
+// capped.
 class Engine {
   public:
-    Engine();
+    explicit Engine(const BackendFactory& make_backend);
     ~Engine();
 
     // Opens the window; false with a reason in *error.
     bool start(const EngineOptions& options, std::string* error = nullptr);
 
     SceneTree& tree() { return *tree_; }
-    Window& window() { return window_; }
+    Window& window() { return *window_; }
 
     using DrawHook = std::function<void(SceneTree&, Window&)>;
     void set_draw_hook(DrawHook hook) { draw_hook_ = std::move(hook); }
@@ -54,8 +56,8 @@ class Engine {
 
   private:
     std::unique_ptr<SceneTree> tree_;
-    Window window_;
-    SdlEventBridge events_;
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<EventBridge> events_;
     DrawHook draw_hook_;
     float clear_[3] = {0.05f, 0.07f, 0.2f};
     double frame_budget_ = 0.0;

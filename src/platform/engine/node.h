@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/signal.h"
 #include "platform/engine/node_ref.h"
-#include "platform/signal.h"
 
 namespace zibble {
 

@@ -8,15 +8,16 @@
 #include <string_view>
 #include <vector>
 
+#include "core/signal.h"
 #include "platform/engine/input.h"
 #include "platform/engine/node.h"
 #include "platform/engine/viewport.h"
-#include "platform/signal.h"
 
 namespace zibble {
 
 class ScreenLayer;
 class Tween;
+class Window;
 
 // A one-shot countdown made by SceneTree::create_timer; emits timeout once.
 class TreeTimer {
@@ -166,6 +167,10 @@ class SceneTree {
     // Nodes that may not run (paused) see nothing.
     void dispatch_input(InputEvent& event);
 
+    // ----- the window (null without one, as in most tests)
+    Window* window() const { return window_; }
+    void set_window(Window* window) { window_ = window; }
+
     // ----- drawing
     Viewport& viewport() { return viewport_; }
     const Viewport& viewport() const { return viewport_; }
@@ -212,6 +217,7 @@ class SceneTree {
 
     Input input_;
     Viewport viewport_;
+    Window* window_ = nullptr;
     uint64_t frame_ = 0;
     double time_ = 0.0;
     bool paused_ = false;

@@ -5,9 +5,9 @@
 #include <optional>
 #include <vector>
 
+#include "core/signal.h"
 #include "platform/engine/easing.h"
 #include "platform/engine/node_ref.h"
-#include "platform/signal.h"
 
 namespace zibble {
 

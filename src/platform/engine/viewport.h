@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/signal.h"
+#include "core/signal.h"
 
 namespace zibble {
 

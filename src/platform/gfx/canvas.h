@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/color.h"
 #include "platform/gfx/blend.h"
-#include "platform/gfx/color.h"
 #include "platform/gfx/font.h"
 #include "platform/gfx/gl.h"
 #include "platform/gfx/math2d.h"

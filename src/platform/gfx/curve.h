@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/gfx/color.h"
+#include "core/color.h"
 
 namespace zibble::gfx {
 

@@ -6,9 +6,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/utf8.h"
 #include "platform/gfx/gl.h"
 #include "platform/gfx/resources.h"
 #include "platform/gfx/texture.h"
+#include "platform/sys/files.h"
 
 namespace zibble::gfx {
 
@@ -66,34 +68,6 @@ struct Font::Page {
 
 Font::~Font() = default;
 
-uint32_t next_codepoint(std::string_view s, size_t& i) {
-    auto byte = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
-    uint8_t c = byte(i++);
-    if (c < 0x80) return c;
-    int extra = 0;
-    uint32_t cp = 0;
-    if ((c & 0xE0) == 0xC0) {
-        extra = 1;
-        cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-        extra = 2;
-        cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-        extra = 3;
-        cp = c & 0x07;
-    } else {
-        return 0xFFFD;
-    }
-    for (int k = 0; k < extra; ++k) {
-        if (i >= s.size() || (byte(i) & 0xC0) != 0x80) return 0xFFFD;
-        cp = (cp << 6) | (byte(i++) & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not characters.
-    static constexpr uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0xFFFD;
-    return cp;
-}
-
 std::shared_ptr<Font> Font::from_bytes(std::vector<uint8_t> bytes, std::string name) {
     if (bytes.size() < 12) return nullptr;
     auto f = std::shared_ptr<Font>(new Font());
@@ -126,8 +100,8 @@ std::shared_ptr<Font> Font::default_font() {
     if (!tried) {
         tried = true;
         for (const char* p : kDefaultFontPaths) {
-            if (auto bytes = read_file(p)) {
-                cached = from_bytes(std::move(*bytes), p);
+            if (auto text = read_file(p)) {
+                cached = from_bytes(std::vector<uint8_t>(text->begin(), text->end()), p);
                 if (cached) break;
             }
         }
@@ -171,7 +145,7 @@ float Font::measure(std::string_view text, float size) const {
     int prev = -1;
     const Font* prev_font = nullptr;
     for (size_t i = 0; i < text.size();) {
-        uint32_t cp = next_codepoint(text, i);
+        uint32_t cp = next_code_point(text, i);
         int g = 0;
         const Font* f = resolve(cp, g);
         if (prev >= 0 && f == prev_font) w += f->kerning(prev, g) * size;
@@ -253,7 +227,7 @@ void Font::layout_line(std::string_view text, float size, Vec2 origin, std::vect
     const Font* prev_font = nullptr;
     std::vector<Font*> touched;
     for (size_t i = 0; i < text.size();) {
-        uint32_t cp = next_codepoint(text, i);
+        uint32_t cp = next_code_point(text, i);
         int g = 0;
         Font* f = const_cast<Font*>(resolve(cp, g));
         if (prev >= 0 && f == prev_font) pen += f->kerning(prev, g) * size;

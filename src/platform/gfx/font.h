@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/gfx/color.h"
+#include "core/color.h"
 #include "platform/gfx/math2d.h"
 
 namespace zibble::gfx {
@@ -109,8 +109,5 @@ class Font {
     std::unordered_map<int, Glyph> glyphs_;
     std::vector<std::unique_ptr<Page>> pages_;
 };
-
-// Decodes one UTF-8 codepoint at `i` and advances it; invalid bytes give U+FFFD.
-uint32_t next_codepoint(std::string_view text, size_t& i);
 
 }  // namespace zibble::gfx

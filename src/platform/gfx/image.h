@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/gfx/color.h"
+#include "core/color.h"
 #include "platform/gfx/math2d.h"
 
 namespace zibble::gfx {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/vec2.h"
+
 namespace zibble::gfx {
 
 // 2D vector, x to the right and y downward (screen and world alike).
@@ -55,6 +57,15 @@ inline constexpr Vec2 operator*(float s, Vec2 v) {
 }
 inline Vec2 lerp(Vec2 a, Vec2 b, float t) {
     return a + (b - a) * t;
+}
+
+// The one crossing between the simulation's vectors (zibble::Vec2) and the
+// drawing's: both are world units with x to the right and y downward.
+constexpr Vec2 to_draw(zibble::Vec2 v) {
+    return {v.x, v.y};
+}
+constexpr zibble::Vec2 to_sim(Vec2 v) {
+    return {v.x, v.y};
 }
 
 // Axis-aligned rectangle: top-left corner and size.

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "core/color.h"
 #include "platform/engine/node.h"
-#include "platform/gfx/color.h"
 #include "platform/gfx/draw_context.h"
 #include "platform/gfx/instanced_mesh.h"
 #include "platform/gfx/math2d.h"

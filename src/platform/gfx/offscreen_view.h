@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "core/color.h"
 #include "platform/engine/screen_layer.h"
-#include "platform/gfx/color.h"
 #include "platform/gfx/image.h"
 #include "platform/gfx/render_target.h"
 

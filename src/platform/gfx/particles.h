@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/color.h"
 #include "core/rng.h"
-#include "platform/gfx/color.h"
 #include "platform/gfx/curve.h"
 #include "platform/gfx/math2d.h"
 #include "platform/gfx/texture.h"

@@ -1,8 +1,8 @@
 #include "platform/gfx/resources.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+
+#include "platform/sys/files.h"
 
 namespace zibble::gfx {
 
@@ -22,6 +22,12 @@ bool is_absolute(std::string_view p) {
     return !p.empty() && p.front() == '/';
 }
 
+std::optional<std::vector<uint8_t>> file_bytes(const std::string& path) {
+    auto text = read_file(path);
+    if (!text) return std::nullopt;
+    return std::vector<uint8_t>(text->begin(), text->end());
+}
+
 }  // namespace
 
 void set_resource_reader(ResourceReader reader) {
@@ -37,20 +43,11 @@ const std::string& resource_root() {
     return root_storage();
 }
 
-std::optional<std::vector<uint8_t>> read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)),
-                              std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return data;
-}
-
 std::optional<std::vector<uint8_t>> read_resource(std::string_view path) {
     if (path.empty()) return std::nullopt;
     if (reader_storage()) return reader_storage()(path);
-    if (is_absolute(path)) return read_file(std::string(path));
-    return read_file(root_storage() + "/" + std::string(path));
+    if (is_absolute(path)) return file_bytes(std::string(path));
+    return file_bytes(root_storage() + "/" + std::string(path));
 }
 
 void gfx_warn(std::string_view message) {

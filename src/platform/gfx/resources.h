@@ -23,9 +23,6 @@ const std::string& resource_root();
 // The bytes of a resource, or nothing when it does not exist or cannot be read.
 std::optional<std::vector<uint8_t>> read_resource(std::string_view path);
 
-// Reads a whole file from the file system (not through the resource reader).
-std::optional<std::vector<uint8_t>> read_file(const std::string& path);
-
 // Warnings of the drawing layer go to the standard error with a prefix.
 void gfx_warn(std::string_view message);
 

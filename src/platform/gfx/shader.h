@@ -9,8 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "core/color.h"
 #include "platform/gfx/blend.h"
-#include "platform/gfx/color.h"
 #include "platform/gfx/gl.h"
 #include "platform/gfx/math2d.h"
 #include "platform/gfx/texture.h"

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/utf8.h"
+
 namespace zibble::gfx {
 
 namespace {
@@ -11,7 +13,7 @@ std::vector<size_t> codepoint_starts(std::string_view s) {
     std::vector<size_t> starts;
     for (size_t i = 0; i < s.size();) {
         starts.push_back(i);
-        next_codepoint(s, i);
+        next_code_point(s, i);
     }
     starts.push_back(s.size());
     return starts;

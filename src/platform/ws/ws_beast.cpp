@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ip/v6_only.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
 #include <chrono>
 #include <climits>
 #include <cstring>
@@ -58,6 +61,7 @@ struct DeferredFn : Deferred {
 class CoalescingStream {
   public:
     using next_layer_type = beast::tcp_stream;
+    using lowest_layer_type = beast::tcp_stream;  // what TLS over this layer asks for
     using executor_type = next_layer_type::executor_type;
 
     explicit CoalescingStream(tcp::socket&& socket) : next_(std::move(socket)) {}
@@ -65,6 +69,8 @@ class CoalescingStream {
     executor_type get_executor() noexcept { return next_.get_executor(); }
     next_layer_type& next_layer() noexcept { return next_; }
     const next_layer_type& next_layer() const noexcept { return next_; }
+    lowest_layer_type& lowest_layer() noexcept { return next_; }
+    const lowest_layer_type& lowest_layer() const noexcept { return next_; }
 
     // What keeps the owner alive while a flush is posted or in flight, and
     // whom to tell about written bytes and a failed write.
@@ -246,14 +252,35 @@ inline void teardown(beast::role_type role, CoalescingStream& stream, error_code
     teardown(role, stream.next_layer(), ec);
 }
 
-struct Link;
+// What every connection offers its owner, whatever stream it runs on.
+struct LinkCore {
+    virtual ~LinkCore() = default;
+    int id = 0;
+    std::size_t out_bytes = 0;  // payload queued or staged
+    bool close_requested = false;
+    bool finished = false;
+
+    virtual void start_read() = 0;
+    virtual void delivered(std::size_t size) = 0;
+    virtual WsError enqueue(std::span<const uint8_t> bytes, bool text) = 0;
+    virtual void request_close() = 0;
+    virtual void abort() = 0;
+};
 
 // What a link reports to the server or client that owns it.
 struct LinkOwner {
     virtual ~LinkOwner() = default;
-    virtual void link_packet(Link& link, std::vector<uint8_t>&& data, bool text) = 0;
-    virtual void link_closed(Link& link, const std::string& why) = 0;
+    virtual void link_packet(LinkCore& link, std::vector<uint8_t>&& data, bool text) = 0;
+    virtual void link_closed(LinkCore& link, const std::string& why) = 0;
 };
+
+// The gathering layer under a WebSocket stream, plain or over TLS.
+inline CoalescingStream& coalescing_of(CoalescingStream& s) {
+    return s;
+}
+inline CoalescingStream& coalescing_of(beast::ssl_stream<CoalescingStream>& s) {
+    return s.next_layer();
+}
 
 struct OutMessage {
     std::vector<uint8_t> data;
@@ -262,17 +289,28 @@ struct OutMessage {
 
 // One WebSocket connection: its read loop, its bounded write queue and its
 // close. Handlers hold the link alive; the owner is only reached weakly.
-struct Link : std::enable_shared_from_this<Link> {
-    Link(tcp::socket&& socket, const WsLimits& l, std::weak_ptr<LinkOwner> o)
-        : ws(std::move(socket)), close_timer(ws.get_executor()), limits(l), owner(std::move(o)) {}
+// `Next` is the stream under the WebSocket layer: the gathering layer, or
+// TLS over it.
+template <class Next>
+struct BasicLink : LinkCore, std::enable_shared_from_this<BasicLink<Next>> {
+    template <class... StreamArgs>
+    BasicLink(const WsLimits& l, std::weak_ptr<LinkOwner> o, tcp::socket&& socket,
+              StreamArgs&... stream_args)
+        : ws(std::move(socket), stream_args...),
+          close_timer(ws.get_executor()),
+          limits(l),
+          owner(std::move(o)) {}
 
-    websocket::stream<CoalescingStream> ws;
+    using std::enable_shared_from_this<BasicLink<Next>>::shared_from_this;
+
+    websocket::stream<Next> ws;
     asio::steady_timer close_timer;
     WsLimits limits;
     std::weak_ptr<LinkOwner> owner;
     beast::flat_buffer rbuf;
     std::unique_ptr<http::request_parser<http::empty_body>> req;  // server upgrade only
-    int id = 0;
+
+    CoalescingStream& gather() { return coalescing_of(ws.next_layer()); }
 
     std::deque<OutMessage> outq;
     // Messages handed to the WebSocket stream whose bytes are not all on the
@@ -282,26 +320,23 @@ struct Link : std::enable_shared_from_this<Link> {
         std::size_t size = 0;
     };
     std::deque<Staged> staged;
-    std::size_t out_bytes = 0;   // payload queued or staged
     std::size_t in_pending = 0;  // received bytes not yet handed out (+1 per message)
     bool reading = false;
     bool writing = false;
-    bool close_requested = false;
     bool closing = false;
-    bool finished = false;
 
     // Wires the gathering layer to this link; right after make_shared.
     void attach() {
-        std::weak_ptr<Link> w = shared_from_this();
+        std::weak_ptr<BasicLink> w = shared_from_this();
         // Queued messages stay within the outbound buffer; control frames
         // get a little room on top.
-        ws.next_layer().set_owner(
+        gather().set_owner(
             w, limits.outbound_buffer + 16384, [this](std::size_t) { on_socket_written(); },
             [this](error_code ec) { finish(ec.message()); });
     }
 
     void on_socket_written() {
-        const std::uint64_t written = ws.next_layer().written();
+        const std::uint64_t written = gather().written();
         while (!staged.empty() && staged.front().end <= written) {
             out_bytes -= staged.front().size;
             staged.pop_front();
@@ -324,7 +359,7 @@ struct Link : std::enable_shared_from_this<Link> {
         ws.auto_fragment(false);
     }
 
-    void start_read() {
+    void start_read() override {
         if (finished || reading || in_pending >= limits.inbound_buffer) return;
         reading = true;
         ws.async_read(
@@ -351,12 +386,12 @@ struct Link : std::enable_shared_from_this<Link> {
     }
 
     // Called when the owner hands out one packet of this link.
-    void delivered(std::size_t size) {
+    void delivered(std::size_t size) override {
         in_pending -= std::min(in_pending, size + 1);
         start_read();
     }
 
-    WsError enqueue(std::span<const uint8_t> bytes, bool text) {
+    WsError enqueue(std::span<const uint8_t> bytes, bool text) override {
         if (finished) return WsError::Ok;  // the peer is gone; its closed event is queued
         if (close_requested) return WsError::Closing;
         if (outq.size() + staged.size() >= limits.max_queued) return WsError::QueueFull;
@@ -384,7 +419,7 @@ struct Link : std::enable_shared_from_this<Link> {
             return;
         }
         // The frame is in the gathering layer; it counts until it is written.
-        staged.push_back(Staged{ws.next_layer().appended(), outq.front().data.size()});
+        staged.push_back(Staged{gather().appended(), outq.front().data.size()});
         outq.pop_front();
         if (!outq.empty()) {
             start_write();
@@ -395,7 +430,7 @@ struct Link : std::enable_shared_from_this<Link> {
 
     // Close once the queue is written; a peer that does not take it within
     // the handshake timeout is cut off.
-    void request_close() {
+    void request_close() override {
         if (finished || close_requested) return;
         close_requested = true;
         close_timer.expires_after(seconds_to_duration(limits.handshake_timeout));
@@ -419,7 +454,7 @@ struct Link : std::enable_shared_from_this<Link> {
         auto& stream = beast::get_lowest_layer(ws);
         stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
         stream.close();
-        ws.next_layer().drop();
+        gather().drop();
         outq.clear();
         staged.clear();
         out_bytes = 0;
@@ -434,12 +469,15 @@ struct Link : std::enable_shared_from_this<Link> {
     }
 
     // The connection is over and nobody is told.
-    void abort() {
+    void abort() override {
         if (finished) return;
         finished = true;
         close_socket();
     }
 };
+
+using Link = BasicLink<CoalescingStream>;
+using TlsLink = BasicLink<beast::ssl_stream<CoalescingStream>>;
 
 }  // namespace
 
@@ -459,7 +497,7 @@ struct WsServer::Impl : LinkOwner, std::enable_shared_from_this<WsServer::Impl> 
     int next_id = 1;
     std::size_t open_count = 0;
     std::unordered_map<int, std::shared_ptr<Link>> links;  // until their closed event is handed out
-    std::unordered_map<Link*, std::shared_ptr<Link>> upgrading;
+    std::unordered_map<LinkCore*, std::shared_ptr<Link>> upgrading;
     std::deque<WsEvent> events;
 
     bool listen(const std::string& bind_address, int want_port, std::string* error) {
@@ -538,7 +576,7 @@ struct WsServer::Impl : LinkOwner, std::enable_shared_from_this<WsServer::Impl> 
     void start_upgrade(tcp::socket s) {
         error_code ignored;
         s.set_option(tcp::no_delay(true), ignored);
-        auto link = std::make_shared<Link>(std::move(s), limits, weak_from_this());
+        auto link = std::make_shared<Link>(limits, weak_from_this(), std::move(s));
         link->attach();
         upgrading[link.get()] = link;
         link->req = std::make_unique<http::request_parser<http::empty_body>>();
@@ -615,7 +653,7 @@ struct WsServer::Impl : LinkOwner, std::enable_shared_from_this<WsServer::Impl> 
         link->start_read();
     }
 
-    void link_packet(Link& link, std::vector<uint8_t>&& data, bool text) override {
+    void link_packet(LinkCore& link, std::vector<uint8_t>&& data, bool text) override {
         WsEvent e;
         e.kind = WsEvent::Kind::Packet;
         e.peer = link.id;
@@ -624,7 +662,7 @@ struct WsServer::Impl : LinkOwner, std::enable_shared_from_this<WsServer::Impl> 
         events.push_back(std::move(e));
     }
 
-    void link_closed(Link& link, const std::string&) override {
+    void link_closed(LinkCore& link, const std::string&) override {
         if (link.id == 0) {
             upgrading.erase(&link);
             return;
@@ -746,94 +784,182 @@ WsIo& WsServer::io() {
 // Client
 
 struct WsClient::Impl : LinkOwner, std::enable_shared_from_this<WsClient::Impl> {
-    Impl(asio::io_context& c, const WsLimits& l) : io(c), limits(l), resolver(c) {}
+    Impl(asio::io_context& c, const WsLimits& l, const WsTlsOptions& t)
+        : io(c), limits(l), tls_options(t), resolver(c) {}
 
     asio::io_context& io;
     WsLimits limits;
+    WsTlsOptions tls_options;
     tcp::resolver resolver;
-    std::shared_ptr<Link> link;
+    std::shared_ptr<Link> plain;
+    std::shared_ptr<TlsLink> tls;
+    std::unique_ptr<asio::ssl::context> ssl_ctx;
+    LinkCore* link = nullptr;  // the one of the two in use
     State state = State::Idle;
     std::string error;
+    std::string host;
     std::string host_header;
     std::string path;
     double timeout = 5.0;
     std::deque<WsEvent> events;
 
-    static bool parse_url(const std::string& url, std::string& host, std::string& port,
-                          std::string& path) {
-        constexpr std::string_view scheme = "ws://";
-        if (url.rfind(scheme, 0) != 0) return false;
-        std::string rest = url.substr(scheme.size());
+    struct Target {
+        bool secure = false;
+        std::string host;
+        std::string port;
+        std::string path;
+    };
+
+    // "ws://" or "wss://", a host (IPv6 in brackets), an optional port and
+    // path. Characters that could break the request line or a header are refused.
+    static bool parse_url(const std::string& url, Target& out) {
+        constexpr std::string_view plain_scheme = "ws://";
+        constexpr std::string_view tls_scheme = "wss://";
+        std::string rest;
+        if (url.rfind(plain_scheme, 0) == 0) {
+            out.secure = false;
+            rest = url.substr(plain_scheme.size());
+        } else if (url.rfind(tls_scheme, 0) == 0) {
+            out.secure = true;
+            rest = url.substr(tls_scheme.size());
+        } else {
+            return false;
+        }
+        if (std::any_of(rest.begin(), rest.end(),
+                        [](unsigned char c) { return c <= 32 || c == 127; }))
+            return false;
         const auto slash = rest.find('/');
-        path = slash == std::string::npos ? "/" : rest.substr(slash);
+        out.path = slash == std::string::npos ? "/" : rest.substr(slash);
         std::string authority = rest.substr(0, slash);
-        port = "80";
+        if (authority.find('@') != std::string::npos) return false;
+        out.port = out.secure ? "443" : "80";
         if (!authority.empty() && authority[0] == '[') {
             const auto close = authority.find(']');
             if (close == std::string::npos) return false;
-            host = authority.substr(1, close - 1);
+            out.host = authority.substr(1, close - 1);
             if (close + 1 < authority.size()) {
                 if (authority[close + 1] != ':') return false;
-                port = authority.substr(close + 2);
+                out.port = authority.substr(close + 2);
             }
         } else {
             const auto colon = authority.rfind(':');
-            host = authority.substr(0, colon);
-            if (colon != std::string::npos) port = authority.substr(colon + 1);
+            out.host = authority.substr(0, colon);
+            if (colon != std::string::npos) out.port = authority.substr(colon + 1);
         }
-        if (host.empty() || port.empty()) return false;
-        return std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (out.host.empty() || out.port.empty() || out.port.size() > 5) return false;
+        return std::all_of(out.port.begin(), out.port.end(),
+                           [](char c) { return c >= '0' && c <= '9'; });
     }
 
     bool connect(const std::string& url, double timeout_seconds) {
         if (state != State::Idle) return false;
-        std::string host, port;
-        if (!parse_url(url, host, port, path)) return false;
-        host_header = host + ":" + port;
+        Target t;
+        if (!parse_url(url, t)) return false;
+        host = t.host;
+        path = t.path;
+        const bool v6 = t.host.find(':') != std::string::npos;
+        host_header = (v6 ? "[" + t.host + "]" : t.host) + ":" + t.port;
         timeout = timeout_seconds;
-        state = State::Connecting;
-        link = std::make_shared<Link>(tcp::socket(io), limits, weak_from_this());
-        link->attach();
+        if (t.secure) {
+            if (!make_tls_context()) return false;
+            tls = std::make_shared<TlsLink>(limits, weak_from_this(), tcp::socket(io), *ssl_ctx);
+            tls->attach();
+            link = tls.get();
+        } else {
+            plain = std::make_shared<Link>(limits, weak_from_this(), tcp::socket(io));
+            plain->attach();
+            link = plain.get();
+        }
         link->id = 1;
+        state = State::Connecting;
         resolver.async_resolve(
-            host, port, [w = weak_from_this()](error_code ec, tcp::resolver::results_type r) {
+            t.host, t.port, [w = weak_from_this()](error_code ec, tcp::resolver::results_type r) {
                 if (auto self = w.lock()) self->on_resolve(ec, r);
             });
         return true;
     }
 
+    // The peer's certificate chain and its host name are checked against
+    // the system's trust store (or the given CA file); never switched off.
+    bool make_tls_context() {
+        ssl_ctx = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_client);
+        error_code ec;
+        ssl_ctx->set_options(asio::ssl::context::default_workarounds |
+                                 asio::ssl::context::no_sslv2 | asio::ssl::context::no_sslv3 |
+                                 asio::ssl::context::no_tlsv1 | asio::ssl::context::no_tlsv1_1,
+                             ec);
+        if (tls_options.ca_file.empty()) {
+            ssl_ctx->set_default_verify_paths(ec);
+        } else {
+            ssl_ctx->load_verify_file(tls_options.ca_file, ec);
+        }
+        if (ec) return false;
+        ssl_ctx->set_verify_mode(asio::ssl::verify_peer, ec);
+        return !ec;
+    }
+
     void on_resolve(error_code ec, const tcp::resolver::results_type& results) {
         if (state != State::Connecting) return;
         if (ec) return fail(ec.message());
-        beast::get_lowest_layer(link->ws).expires_after(seconds_to_duration(timeout));
-        beast::get_lowest_layer(link->ws).async_connect(
-            results, [w = weak_from_this()](error_code e, const tcp::endpoint&) {
-                if (auto self = w.lock()) self->on_connect(e);
+        if (tls) return connect_link(tls, results);
+        connect_link(plain, results);
+    }
+
+    template <class L>
+    void connect_link(const std::shared_ptr<L>& l, const tcp::resolver::results_type& results) {
+        beast::get_lowest_layer(l->ws).expires_after(seconds_to_duration(timeout));
+        beast::get_lowest_layer(l->ws).async_connect(
+            results, [w = weak_from_this(), l](error_code e, const tcp::endpoint&) {
+                if (auto self = w.lock()) self->on_connect(l, e);
             });
     }
 
-    void on_connect(error_code ec) {
+    template <class L>
+    void on_connect(const std::shared_ptr<L>& l, error_code ec) {
         if (state != State::Connecting) return;
         if (ec) return fail(ec.message());
         error_code ignored;
-        beast::get_lowest_layer(link->ws).socket().set_option(tcp::no_delay(true), ignored);
-        beast::get_lowest_layer(link->ws).expires_never();
-        link->set_stream_timeouts(timeout);
-        link->ws.async_handshake(host_header, path, [w = weak_from_this()](error_code e) {
-            if (auto self = w.lock()) self->on_handshake(e);
+        beast::get_lowest_layer(l->ws).socket().set_option(tcp::no_delay(true), ignored);
+        if constexpr (std::is_same_v<L, TlsLink>) {
+            auto& stream = l->ws.next_layer();
+            error_code addr_ec;
+            asio::ip::make_address(host, addr_ec);
+            // Server name indication for host names (never for addresses).
+            if (addr_ec && !SSL_set_tlsext_host_name(stream.native_handle(), host.c_str()))
+                return fail("TLS server name not accepted");
+            stream.set_verify_callback(asio::ssl::host_name_verification(host));
+            stream.async_handshake(asio::ssl::stream_base::client,
+                                   [w = weak_from_this(), l](error_code e) {
+                                       auto self = w.lock();
+                                       if (!self || self->state != State::Connecting) return;
+                                       if (e) return self->fail(e.message());
+                                       self->start_upgrade(l);
+                                   });
+        } else {
+            start_upgrade(l);
+        }
+    }
+
+    template <class L>
+    void start_upgrade(const std::shared_ptr<L>& l) {
+        beast::get_lowest_layer(l->ws).expires_never();
+        l->set_stream_timeouts(timeout);
+        l->ws.async_handshake(host_header, path, [w = weak_from_this(), l](error_code e) {
+            if (auto self = w.lock()) self->on_handshake(l, e);
         });
     }
 
-    void on_handshake(error_code ec) {
+    template <class L>
+    void on_handshake(const std::shared_ptr<L>& l, error_code ec) {
         if (state != State::Connecting) return;
         if (ec) return fail(ec.message());
-        link->ws.binary(true);
+        l->ws.binary(true);
         state = State::Open;
         WsEvent e;
         e.kind = WsEvent::Kind::Connected;
         e.peer = 1;
         events.push_back(std::move(e));
-        link->start_read();
+        l->start_read();
     }
 
     void fail(const std::string& why) {
@@ -847,7 +973,7 @@ struct WsClient::Impl : LinkOwner, std::enable_shared_from_this<WsClient::Impl> 
         events.push_back(std::move(e));
     }
 
-    void link_packet(Link&, std::vector<uint8_t>&& data, bool text) override {
+    void link_packet(LinkCore&, std::vector<uint8_t>&& data, bool text) override {
         WsEvent e;
         e.kind = WsEvent::Kind::Packet;
         e.peer = 1;
@@ -856,7 +982,7 @@ struct WsClient::Impl : LinkOwner, std::enable_shared_from_this<WsClient::Impl> 
         events.push_back(std::move(e));
     }
 
-    void link_closed(Link&, const std::string& why) override { fail(why); }
+    void link_closed(LinkCore&, const std::string& why) override { fail(why); }
 
     bool next_event(WsEvent& out) {
         if (events.empty()) return false;
@@ -868,7 +994,6 @@ struct WsClient::Impl : LinkOwner, std::enable_shared_from_this<WsClient::Impl> 
 
     void close() {
         if (state == State::Connecting) {
-            error_code ignored;
             resolver.cancel();
             fail("closed");
         } else if (state == State::Open) {
@@ -878,18 +1003,19 @@ struct WsClient::Impl : LinkOwner, std::enable_shared_from_this<WsClient::Impl> 
     }
 };
 
-WsClient::WsClient(const WsLimits& limits, WsIo* io) {
+WsClient::WsClient(const WsLimits& limits, WsIo* io, const WsTlsOptions& tls) {
     if (!io) {
         own_io_ = std::make_unique<WsIo>();
         io = own_io_.get();
     }
     io_ = io;
-    impl_ = std::make_shared<Impl>(io->impl().io, limits);
+    impl_ = std::make_shared<Impl>(io->impl().io, limits, tls);
 }
 
 WsClient::~WsClient() {
     if (impl_->link) impl_->link->abort();
     impl_->resolver.cancel();
+    impl_->link = nullptr;
     impl_.reset();
 }
 

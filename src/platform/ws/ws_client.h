@@ -21,6 +21,13 @@ inline WsLimits ws_client_limits() {
     return l;
 }
 
+// How a "wss://" connection checks its server: the certificate chain against
+// the system's trust store, or against `ca_file` (PEM) when it is set, and
+// always the host name. There is no way to switch the checks off.
+struct WsTlsOptions {
+    std::string ca_file;
+};
+
 // A WebSocket client connection, single-threaded and polled like WsServer.
 // Its events carry peer id 1: Connected once the upgrade is done, Packet per
 // message, Disconnected once (also when connecting fails).
@@ -28,13 +35,15 @@ class WsClient {
   public:
     enum class State { Idle, Connecting, Open, Closing, Closed };
 
-    explicit WsClient(const WsLimits& limits = ws_client_limits(), WsIo* io = nullptr);
+    explicit WsClient(const WsLimits& limits = ws_client_limits(), WsIo* io = nullptr,
+                      const WsTlsOptions& tls = {});
     ~WsClient();
     WsClient(const WsClient&) = delete;
     WsClient& operator=(const WsClient&) = delete;
 
-    // Starts connecting to "ws://host[:port][/path]" (port 80 and "/" when
-    // missing). Answers false for a URL it cannot use; one connect per client.
+    // Starts connecting to "ws://host[:port][/path]" or, over TLS,
+    // "wss://host[:port][/path]" (port 80 or 443 and "/" when missing).
+    // Answers false for a URL it cannot use; one connect per client.
     bool connect(const std::string& url, double timeout_seconds = 5.0);
 
     void poll();

@@ -6,6 +6,7 @@
 #include "platform/controls/containers.h"
 #include "platform/controls/label.h"
 #include "platform/controls/line_edit.h"
+#include "platform/engine/headless_backend.h"
 #include "platform/engine/scene_tree.h"
 #include "platform/engine/screen_layer.h"
 #include "platform/gfx/offscreen_view.h"
@@ -51,6 +52,7 @@ class Ui : public ::testing::Test {
         return b;
     }
 
+    HeadlessWindow window;  // outlives the tree, whose controls may talk to it
     SceneTree tree;
     ScreenLayer* layer = nullptr;
     Control* root = nullptr;
@@ -261,6 +263,27 @@ TEST_F(Ui, LineEditFocusTypingLimitAndSelection) {
     EXPECT_EQ(edit->text(), "Q");
     edit->set_text("toolongtext");
     EXPECT_EQ(edit->text(), "toolo");
+}
+
+// The on-screen keyboard and the platform's text entry follow the focus of
+// an editable field, through the tree's window.
+TEST_F(Ui, LineEditTurnsTheWindowsTextEntryOnWhileItHasTheFocus) {
+    tree.set_window(&window);
+    auto* edit = root->add_child(std::make_unique<LineEdit>());
+    edit->set_rect(Rect2(10, 10, 300, 60));
+    auto* fixed = root->add_child(std::make_unique<LineEdit>());
+    fixed->set_rect(Rect2(10, 100, 300, 60));
+    fixed->editable = false;
+    layout();
+    click(50, 30);
+    EXPECT_TRUE(window.text_input_active());
+    click(50, 120);  // the focus moves to a field that cannot be edited
+    ASSERT_TRUE(fixed->has_focus());
+    EXPECT_FALSE(window.text_input_active());
+    click(50, 30);
+    EXPECT_TRUE(window.text_input_active());
+    root->remove_child(edit);  // a focused field leaving the tree ends text entry
+    EXPECT_FALSE(window.text_input_active());
 }
 
 TEST_F(Ui, FreedControlLeavesNoDanglingFocusOrHover) {

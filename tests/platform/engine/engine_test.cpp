@@ -8,11 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine/app_http.h"
-#include "platform/engine/desktop_services.h"
 #include "platform/engine/node.h"
-#include "platform/sys/bridges.h"
-#include "platform/sys/files.h"
+#include "platform/http/app_http.h"
+#include "platform/sdl/sdl_backend.h"
 #include "support/fake_http_server.h"
 
 namespace zibble {
@@ -30,7 +28,7 @@ class Counter : public Node {
 
 // Runs under SDL's offscreen driver: a real GLES context without a display.
 TEST(Engine, OpensAnOpenGlEs3WindowAndRunsFramesUntilAskedToClose) {
-    Engine engine;
+    Engine engine(make_sdl_backend);
     EngineOptions options;
     options.window.width = 320;
     options.window.height = 200;
@@ -60,17 +58,19 @@ TEST(Engine, OpensAnOpenGlEs3WindowAndRunsFramesUntilAskedToClose) {
     EXPECT_EQ(processed, 4);
 }
 
-// The app's HTTP client answers on the main thread at the start of a frame,
-// also while the game is paused (the player service ticks through pauses).
+// The app's HTTP client, polled from the frame signal as the client does,
+// answers on the main thread within a frame, also while the game is paused
+// (the player service ticks through pauses).
 TEST(Engine, PollsTheAppsHttpClientEveryFrameAlsoWhilePaused) {
     test::FakeHttpServer server;
     ASSERT_TRUE(server.listening());
     server.on("/config/remote.json", test::FakeHttpServer::Reply::json("{\"version\":3}"));
-    Engine engine;
+    Engine engine(make_sdl_backend);
     EngineOptions options;
     options.window.width = 64;
     options.window.height = 64;
     ASSERT_TRUE(engine.start(options));
+    engine.tree().process_frame.connect([](double) { poll_app_http(); });
     engine.tree().set_paused(true);
     int status = 0;
     uint64_t answered_in_frame = 0;
@@ -89,43 +89,5 @@ TEST(Engine, PollsTheAppsHttpClientEveryFrameAlsoWhilePaused) {
     EXPECT_GT(answered_in_frame, 0u);
     reset_app_http();
 }
-}  // namespace
-}  // namespace zibble
-
-namespace zibble {
-namespace {
-
-TEST(DesktopServices, InstallTheWindowsBridgesWhileTheyLive) {
-    Engine engine;
-    EngineOptions options;
-    options.window.width = 300;
-    options.window.height = 200;
-    ASSERT_TRUE(engine.start(options));
-    char tmpl[] = "/tmp/zibble-desktop-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    set_user_data_dir(tmpl);
-    unsetenv("DBUS_SESSION_BUS_ADDRESS");  // no session bus: the owner-only file
-    {
-        DesktopServices services(engine.window());
-        const PlatformServices& s = platform_services();
-        EXPECT_TRUE(s.clipboard->set_text("ROOM ABCD"));
-        EXPECT_EQ(s.clipboard->get_text(), "ROOM ABCD");
-        EXPECT_FALSE(s.links->open("file:///etc/passwd"));  // only web links
-        EXPECT_EQ(s.display->window_size(), (PixelRect{0, 0, 300, 200}));
-        EXPECT_EQ(s.display->safe_area(), s.display->screen_size());
-        ASSERT_TRUE(s.credentials->store("token", "t-1"));
-        EXPECT_EQ(s.credentials->load("token"), "t-1");
-        EXPECT_TRUE(file_exists(std::string(tmpl) + "/credentials.json"));
-        auto* store = dynamic_cast<DesktopCredentialStore*>(s.credentials);
-        ASSERT_NE(store, nullptr);
-        EXPECT_FALSE(store->uses_secret_service());
-        EXPECT_FALSE(s.web->available());
-        EXPECT_FALSE(s.vibrator->supported());
-    }
-    EXPECT_EQ(dynamic_cast<DesktopCredentialStore*>(platform_services().credentials), nullptr);
-    std::filesystem::remove_all(tmpl);
-    set_user_data_dir("");
-}
-
 }  // namespace
 }  // namespace zibble

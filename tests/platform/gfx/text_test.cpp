@@ -1,5 +1,6 @@
 #include <string>
 
+#include "core/utf8.h"
 #include "gl_fixture.h"
 #include "pixel_helpers.h"
 #include "platform/gfx/font.h"
@@ -77,10 +78,10 @@ TEST(TextLayout, EllipsisFitsTheWidth) {
 TEST(TextLayout, InvalidUtf8DecodesAsReplacement) {
     const std::string bad = "a\xC3(\xF0\x9F\x98";
     size_t i = 0;
-    EXPECT_EQ(next_codepoint(bad, i), 'a');
-    EXPECT_EQ(next_codepoint(bad, i), 0xFFFDu);
-    EXPECT_EQ(next_codepoint(bad, i), '(');
-    EXPECT_EQ(next_codepoint(bad, i), 0xFFFDu);
+    EXPECT_EQ(next_code_point(bad, i), 'a');
+    EXPECT_EQ(next_code_point(bad, i), 0xFFFDu);
+    EXPECT_EQ(next_code_point(bad, i), '(');
+    EXPECT_EQ(next_code_point(bad, i), 0xFFFDu);
     EXPECT_EQ(i, bad.size());
     auto f = dejavu();
     ASSERT_TRUE(f);

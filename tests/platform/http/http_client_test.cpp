@@ -13,11 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <thread>
 
+#include "platform/sys/files.h"
 #include "support/fake_http_server.h"
 
 extern char** environ;
@@ -258,10 +257,7 @@ TEST_F(HttpClientTest, DownloadWritesFileOnlyWhenOk) {
     ASSERT_TRUE(r);
     EXPECT_TRUE(r->ok());
     EXPECT_TRUE(r->body.empty());
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    EXPECT_EQ(ss.str(), payload);
+    EXPECT_EQ(read_file(path.string()), payload);
 
     // Over the cap (chunked, so only the write callback can tell): no file left.
     req.max_bytes = 20000;

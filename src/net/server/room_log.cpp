@@ -1,0 +1,45 @@
+#include "net/server/room_log.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "platform/sys/clock.h"
+
+namespace zibble {
+
+std::string format_log_line(int64_t unix_seconds, std::string_view message) {
+    std::string line = "[";
+    line += utc_datetime(static_cast<double>(unix_seconds));
+    line += "] ";
+    // Names and ids in messages come from clients: a control character
+    // would split the line or forge another one.
+    for (const char c : message) {
+        const auto u = static_cast<unsigned char>(c);
+        line += (u < 0x20 || u == 0x7F) ? '?' : c;
+    }
+    return line;
+}
+
+void stdout_log_sink(const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+std::string strprintf(const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    va_list ap2;
+    va_copy(ap2, ap);
+    const int n = std::vsnprintf(nullptr, 0, fmt, ap);
+    va_end(ap);
+    std::string out;
+    if (n > 0) {
+        out.resize(static_cast<std::size_t>(n));
+        std::vsnprintf(out.data(), out.size() + 1, fmt, ap2);
+    }
+    va_end(ap2);
+    return out;
+}
+
+}  // namespace zibble

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace zibble {
+
+// One room-server log line: "[<utc_datetime>] <message>", control characters of
+// the message shown as "?".
+std::string format_log_line(int64_t unix_seconds, std::string_view message);
+
+// Where log lines go; the default writes each to standard output and flushes.
+using LogSink = std::function<void(const std::string& line)>;
+void stdout_log_sink(const std::string& line);
+
+// printf into a std::string.
+std::string strprintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace zibble

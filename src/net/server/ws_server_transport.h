@@ -1,0 +1,48 @@
+#pragma once
+
+// The room server's packet transport over WebSocket: every message one
+// binary frame, reliable and ordered; per-connection inbound limit and an
+// outbound queue bounded by SERVER_OUTBOUND_BUFFER bytes and
+// SERVER_MAX_QUEUED packets.
+
+#include <memory>
+#include <string>
+
+#include "net/protocol/packets.h"
+#include "platform/ws/ws_server.h"
+
+namespace zibble::net {
+
+WsLimits room_server_ws_limits();
+
+class WsServerTransport final : public Protocol::PacketTransport {
+  public:
+    explicit WsServerTransport(const WsLimits& limits = room_server_ws_limits(),
+                               WsIo* io = nullptr);
+
+    // Listens on `bind_address` ("*" = every interface) and `port` (0 = any
+    // free port). False with the error text on failure.
+    bool listen(const std::string& bind_address, int port, std::string& error);
+    int port() const { return server_.port(); }
+    // Lets I/O progress for up to `seconds` without handing out events.
+    void wait(double seconds) { server_.io().wait(seconds); }
+
+    Protocol::PeerRole role() const override { return Protocol::PeerRole::Server; }
+    Status status() const override;
+    void poll() override;
+    // A text frame is not a protocol message: it is handed on as an empty
+    // packet, which the server counts as bad data.
+    Protocol::SendError send_packet(int peer, Protocol::ByteSpan packet, int channel,
+                                    bool reliable) override;
+    std::size_t pending_bytes(int peer) const override { return server_.backlog_bytes(peer); }
+    void disconnect_peer(int peer) override { server_.close(peer); }
+    void close() override { server_.stop(); }
+
+    std::size_t connection_count() const { return server_.connection_count(); }
+
+  private:
+    WsServer server_;
+    bool polling_ = false;
+};
+
+}  // namespace zibble::net
