@@ -233,7 +233,7 @@ InputSample InputController::poll(double delta) {
     auto view = view_.lock();
     if (view && view->local_id >= 0) snake = view->get_snake(view->local_id);
     SnakeAim aim;
-    if (snake) aim = {snake->angle, {snake->head.x, snake->head.y}, snake->radius};
+    if (snake) aim = {snake->angle, gfx::to_draw(snake->head), snake->radius};
     if (!has_angle_ && snake) {
         angle_ = snake->angle;
         has_angle_ = true;

@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "core/rng.h"
+#include "core/signal.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/engine/node.h"
-#include "platform/signal.h"
 
 namespace zibble::ui {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/palette.h"
-#include "net/protocol_utf8.h"
+#include "core/utf8.h"
 #include "services/session_api.h"
 
 namespace zibble::ui {
@@ -28,7 +28,7 @@ std::map<std::string, std::shared_ptr<gfx::Texture>, std::less<>>& cache() {
 size_t code_points(std::string_view s) {
     size_t n = 0;
     for (size_t i = 0; i < s.size(); ++n)
-        Protocol::next_code_point(s, i);
+        next_code_point(s, i);
     return n;
 }
 
@@ -68,9 +68,9 @@ std::shared_ptr<gfx::Texture> UiAssets::power_icon(PowerUp kind) {
     return path.empty() ? nullptr : tex(path);
 }
 
-gfx::Color UiAssets::power_color(PowerUp kind) {
-    if (GameConfig::power_icon(kind).empty()) return gfx::Color::white();
-    return to_gfx(GameConfig::power_color(kind));
+Color UiAssets::power_color(PowerUp kind) {
+    if (GameConfig::power_icon(kind).empty()) return Color::white();
+    return GameConfig::power_color(kind);
 }
 
 std::string UiAssets::power_name(PowerUp kind) {
@@ -103,7 +103,7 @@ std::string UiAssets::random_name(Rng* rng) {
 std::string UiAssets::clean_name(std::string_view text) {
     std::u32string cps;
     for (size_t i = 0; i < text.size();)
-        cps.push_back(Protocol::next_code_point(text, i));
+        cps.push_back(next_code_point(text, i));
     std::u32string kept;
     for (char32_t c : trimmed(cps)) {
         if (c < 32 || c == 127) continue;
@@ -113,7 +113,7 @@ std::string UiAssets::clean_name(std::string_view text) {
     if (kept.size() > static_cast<size_t>(NAME_MAX_CHARS)) kept.resize(NAME_MAX_CHARS);
     std::string out;
     for (char32_t c : trimmed(kept))
-        Protocol::append_utf8(out, c);
+        append_utf8(out, c);
     return out;
 }
 

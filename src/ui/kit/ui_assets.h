@@ -8,7 +8,6 @@
 #include "core/color.h"
 #include "core/game_config.h"
 #include "core/rng.h"
-#include "platform/gfx/color.h"
 #include "platform/gfx/texture.h"
 #include "platform/sys/json.h"
 
@@ -41,7 +40,7 @@ class UiAssets {
     // assets/items/<name>.png.
     static std::shared_ptr<gfx::Texture> item(std::string_view name);
     static std::shared_ptr<gfx::Texture> power_icon(PowerUp kind);
-    static gfx::Color power_color(PowerUp kind);  // white for NONE
+    static Color power_color(PowerUp kind);       // white for NONE
     static std::string power_name(PowerUp kind);  // "" for NONE
     // Whether the cache holds an entry (an image or a settled none) for a path.
     static bool is_cached(std::string_view path);
@@ -63,10 +62,5 @@ class UiAssets {
     // The app-wide match session; null when none is installed.
     static SessionApi* session();
 };
-
-// The drawing's colour of a rules colour.
-constexpr gfx::Color to_gfx(const zibble::Color& c) {
-    return {c.r, c.g, c.b, c.a};
-}
 
 }  // namespace zibble::ui

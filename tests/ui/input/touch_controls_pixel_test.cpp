@@ -28,7 +28,7 @@ class TouchControlPixels : public gfx::test::GlTest {
         auto rt = gfx::RenderTarget::create(W, H);
         EXPECT_TRUE(rt);
         if (!rt) return gfx::Image();
-        rt->clear(gfx::Color::black());
+        rt->clear(Color::black());
         rt->bind();
         renderer.render(tree, rt->size());
         rt->unbind();
