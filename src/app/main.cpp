@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "app/client_loader.h"
+#include "app/run_mode.h"
 #include "app/server_entry.h"
-#include "core/run_mode.h"
 #include "platform/sys/bridges.h"
 
 int main(int argc, char** argv) {

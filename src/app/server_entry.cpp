@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "core/config_file.h"
-#include "core/run_mode.h"
+#include "app/run_mode.h"
 #include "net/server/room_server.h"
+#include "services/tuning_file.h"
 
 namespace zibble {
 

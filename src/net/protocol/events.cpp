@@ -157,8 +157,12 @@ void put_event(ByteWriter& w, const EvPelletRemove& e) {
 }
 
 void put_event(ByteWriter& w, const EvSnakeSpawn& e) {
+    put_snake_spawn(w, e.snake);
+}
+
+void put_snake_spawn(ByteWriter& w, const WireSnake& snake) {
     w.put_u8(EV_SNAKE_SPAWN);
-    put_snake_record(w, e.snake);
+    put_snake_record(w, snake);
 }
 
 void put_event(ByteWriter& w, const EvSnakeDie& e) {

@@ -116,6 +116,8 @@ void put_event(ByteWriter& w, const EvPelletAdd& e);
 void put_event(ByteWriter& w, const EvPelletEat& e);
 void put_event(ByteWriter& w, const EvPelletRemove& e);
 void put_event(ByteWriter& w, const EvSnakeSpawn& e);
+// The spawn entry of a record the caller keeps (no copy into an EvSnakeSpawn).
+void put_snake_spawn(ByteWriter& w, const WireSnake& snake);
 void put_event(ByteWriter& w, const EvSnakeDie& e);
 void put_event(ByteWriter& w, const EvSnakeRemove& e);
 void put_event(ByteWriter& w, const EvRevenge& e);

@@ -60,6 +60,11 @@ void put_welcome_fixed(ByteWriter& w, const Welcome& m) {
     w.put_u16(clamp_u16(m.pellet_chunks));
 }
 
+void put_welcome_snakes(ByteWriter& w, std::size_t count, ByteSpan records) {
+    w.put_u16(static_cast<uint16_t>(std::min<std::size_t>(count, 65535)));
+    w.put_bytes(records);
+}
+
 void put_welcome_tail(ByteWriter& w, const Welcome& m) {
     const std::size_t n = std::min<std::size_t>(m.pickups.size(), 65535);
     w.put_u16(static_cast<uint16_t>(n));

@@ -57,9 +57,11 @@ struct Welcome {
 
 // The fixed part (34 bytes), then count and records for snakes and pickups,
 // then the final ranking. The server streams snake records itself by
-// writing put_welcome_fixed(), a uint16 snake count and put_snake_record()
-// per snake, then put_welcome_tail().
+// writing put_welcome_fixed(), then put_welcome_snakes() with the records it
+// wrote with put_snake_record(), then put_welcome_tail().
 void put_welcome_fixed(ByteWriter& w, const Welcome& m);
+// The snake count (at most 65535) and that many records, already encoded.
+void put_welcome_snakes(ByteWriter& w, std::size_t count, ByteSpan records);
 void put_welcome_tail(ByteWriter& w, const Welcome& m);
 Bytes encode_welcome_body(const Welcome& m);
 

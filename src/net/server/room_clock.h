@@ -1,8 +1,9 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <ctime>
+
+#include "platform/sys/clock.h"
 
 namespace zibble {
 
@@ -16,17 +17,16 @@ class ServerClock {
     virtual int64_t unix_seconds() = 0;
 };
 
+// The process's monotonic clock, counted from when this clock was made.
 class RealServerClock final : public ServerClock {
   public:
     int64_t monotonic_usec() override {
-        return std::chrono::duration_cast<std::chrono::microseconds>(
-                   std::chrono::steady_clock::now() - origin_)
-            .count();
+        return static_cast<int64_t>(zibble::monotonic_usec() - origin_);
     }
     int64_t unix_seconds() override { return static_cast<int64_t>(std::time(nullptr)); }
 
   private:
-    std::chrono::steady_clock::time_point origin_ = std::chrono::steady_clock::now();
+    uint64_t origin_ = zibble::monotonic_usec();
 };
 
 // A clock that moves only when told to.

@@ -2,22 +2,14 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <ctime>
+
+#include "platform/sys/clock.h"
 
 namespace zibble {
 
-std::string utc_stamp(int64_t unix_seconds) {
-    std::time_t t = static_cast<std::time_t>(unix_seconds);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
-    return buf;
-}
-
 std::string format_log_line(int64_t unix_seconds, std::string_view message) {
     std::string line = "[";
-    line += utc_stamp(unix_seconds);
+    line += utc_datetime(static_cast<double>(unix_seconds));
     line += "] ";
     // Names and ids in messages come from clients: a control character
     // would split the line or forge another one.

@@ -7,10 +7,7 @@
 
 namespace zibble {
 
-// "2024-05-01T12:00:00": UTC, ISO 8601 extended form, no fraction, no zone.
-std::string utc_stamp(int64_t unix_seconds);
-
-// One room-server log line: "[<utc stamp>] <message>", control characters of
+// One room-server log line: "[<utc_datetime>] <message>", control characters of
 // the message shown as "?".
 std::string format_log_line(int64_t unix_seconds, std::string_view message);
 

@@ -17,6 +17,7 @@
 
 #include "net/protocol/buffer.h"
 #include "net/server/match_stats.h"
+#include "net/server/room_encoder.h"
 #include "sim/sim_interface.h"
 
 namespace zibble::net {
@@ -93,17 +94,8 @@ struct Room {
     std::vector<PeerInfo*> peers;    // admitted, in admission order
     std::vector<PeerInfo*> joining;  // accepted, waiting for admission, in join order
 
-    // What the clients have been told (kept by the wire encoder).
-    std::unordered_map<int64_t, bool> known;  // snake id to the alive flag last told
-    std::unordered_set<int64_t> pellets;
-    std::unordered_set<int64_t> pickups;
-    std::unordered_map<int64_t, int> wire;          // snake id to wire id
-    std::unordered_map<int, int64_t> wire_rev;      // wire id to snake id
-    std::deque<std::pair<int, int64_t>> free_wire;  // freed wire id, first tick it may return
-    int next_wire = 1;
-    bool wire_ids_ran_out = false;  // logged once per room
-    std::unordered_map<int64_t, std::vector<int>> hunters_of;
-    std::vector<Protocol::Bytes> pending_events;  // event chunk bodies since the last snapshot
+    // What the clients have been told, and the bytes that tell them.
+    std::unique_ptr<RoomEncoder> encoder;
 
     double empty_since = -1.0;
     double created_at = 0.0;

@@ -7,27 +7,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 #include <thread>
 
 #include "net/protocol/rates.h"
 #include "net/server/sim_factory.h"
 #include "net/server/ws_server_transport.h"
+#include "platform/sys/files.h"
 
 namespace zibble::net {
 
 namespace {
-
-bool file_exists(const std::string& path) {
-    std::error_code ec;
-    return !path.empty() && std::filesystem::exists(path, ec);
-}
-
-void remove_file(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
-}
 
 // "--port=" takes the leading number of its text; anything else counts as 0.
 int parse_port(std::string_view text) {
@@ -153,7 +142,7 @@ void RoomServer::start() {
     if (internal_key.empty()) internal_key = _env("ZIBBLE_INTERNAL_KEY");
 
     // A trigger left behind by an earlier run must not stop this one.
-    if (file_exists(shutdown_file)) remove_file(shutdown_file);
+    if (!shutdown_file.empty() && file_exists(shutdown_file)) remove_file(shutdown_file);
     if (port <= 0) port = GameConfig::NET_PORT;
     _snap_every = Protocol::ticks_per_snapshot();
     if (headless && frame_rate_cap == 0) frame_rate_cap = FRAME_RATE_CAP;
@@ -376,13 +365,12 @@ std::vector<std::string> RoomServer::room_codes() const {
 int64_t RoomServer::sim_id_for(const std::string& code, int wire_id) const {
     const Room* room = get_room(code);
     if (!room) return -1;
-    auto it = room->wire_rev.find(wire_id);
-    return it == room->wire_rev.end() ? -1 : it->second;
+    return room->encoder->wire_ids().sim_id(wire_id);
 }
 
 int RoomServer::wire_id_for(const std::string& code, int64_t sim_id) const {
     const Room* room = get_room(code);
-    return room ? _wid_lookup(*room, sim_id) : -1;
+    return room ? room->encoder->wire_ids().lookup(sim_id) : -1;
 }
 
 const PeerInfo* RoomServer::peer(int id) const {

@@ -12,9 +12,7 @@
 //   room_server.cpp          start-up, the frame loop, log, statistics, shutdown
 //   room_server_peers.cpp    connections, packets, joins, reserved slots, housekeeping, rooms
 //   room_server_tick.cpp     the room tick, acknowledgements, pacing, network line
-//   room_encoding.cpp        wire ids, snake records, events and state diffs
-//   room_snapshots.cpp       the shared snapshot part and each player's head
-//   room_welcome.cpp         welcome with pellet chunks, leaderboards
+//   room_server_messages.cpp what the room encoder builds, sent; kills and round ends credited
 //   room_sending.cpp         reliable framing and the send step
 //   room_server_reports.cpp  player verification and match reports
 
@@ -231,23 +229,11 @@ class RoomServer {
     static int _hist_pct(const std::array<int, Room::HIST_BUCKETS>& h, double q);
     void _log_room_net(Room& room);
 
-    // Wire encoding (room_encoding.cpp).
-    int _wid(Room& room, int64_t sim_id);
-    int _wid_lookup(const Room& room, int64_t sim_id) const;
-    void _free_wid(Room& room, int64_t sim_id);
-    void _room_created(Room& room);
-    // Writes a snake record, giving the snake a wire id; false (nothing
-    // written) when no id can be given.
-    bool _put_snake_full(Protocol::ByteWriter& w, Room& room, const SnakeRecord& s);
-    // The entries with wire ids for ids; entries without one are dropped.
-    std::vector<LeaderboardEntry> _map_ranking(const Room& room,
-                                               const std::vector<LeaderboardEntry>& entries,
-                                               std::size_t limit) const;
-    std::vector<Protocol::Bytes> _encode_events(Room& room, const std::vector<SimEvent>& events);
-    Protocol::Bytes _encode_snapshot_common(Room& room);
+    // Messages built by the room's encoder (room_server_messages.cpp).
     void _send_snapshot(PeerInfo& p, Room& room, const Protocol::Bytes& common);
     void _send_welcome(PeerInfo& p, Room& room);
     void _send_leaderboards(Room& room);
+    void _encode_tick_events(Room& room);
 
     // Sending (room_sending.cpp).
     void _send_reliable(PeerInfo& p, uint8_t type, Protocol::ByteSpan body);

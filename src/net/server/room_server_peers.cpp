@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <filesystem>
-#include <system_error>
 
 #include "core/palette.h"
 #include "net/protocol/client_messages.h"
@@ -16,6 +14,7 @@
 #include "net/protocol/text.h"
 #include "net/server/room_server.h"
 #include "net/server/sim_factory.h"
+#include "platform/sys/files.h"
 
 namespace zibble::net {
 
@@ -394,9 +393,8 @@ void RoomServer::_housekeeping(double now) {
     }
 
     if (!shutting_down && !shutdown_file.empty()) {
-        std::error_code ec;
-        if (std::filesystem::exists(shutdown_file, ec)) {
-            std::filesystem::remove(shutdown_file, ec);
+        if (file_exists(shutdown_file)) {
+            remove_file(shutdown_file);
             begin_shutdown();
         }
     }
@@ -421,6 +419,8 @@ Room* RoomServer::_create_room(int mode, const std::string& code) {
     room->session = room->code + "-" + std::to_string(clock->unix_seconds());
     room->next_report = now + report_interval;
     room->mode = mode;
+    room->encoder =
+        std::make_unique<RoomEncoder>(room->code, mode, [this](const std::string& l) { _log(l); });
     room->created_at = now;
     const uint32_t seed = _rng.next_u32() | 1u;  // never 0: 0 would let the simulation seed itself
     const Mode m = static_cast<Mode>(mode);
@@ -431,7 +431,7 @@ Room* RoomServer::_create_room(int mode, const std::string& code) {
     if (room->sim->has_warm_start()) room->sim->warm_start();
     room->sim->drain_events(_events_tmp);  // the welcome tells a client the initial world
     _events_tmp.clear();
-    _room_created(*room);
+    room->encoder->start(*room->sim, room->tick);
     Room* out = room.get();
     _room_index[out->code] = out;
     _rooms.push_back(std::move(room));

@@ -74,17 +74,16 @@ void RoomServer::_tick_room(Room& room) {
     room.tick += 1;
 
     sim.drain_events(_events_tmp);
-    for (auto& chunk : _encode_events(room, _events_tmp))
-        room.pending_events.push_back(std::move(chunk));
+    _encode_tick_events(room);
     _events_tmp.clear();
 
     if (room.tick % _snap_every == 0) {
         _track_players(room, GameConfig::TICK_DT * _snap_every);
-        const Protocol::Bytes common = _encode_snapshot_common(room);
+        const Protocol::Bytes common = room.encoder->snapshot_common(*room.sim);
         _note_snap_sent(room, now);
         for (PeerInfo* p : room.peers) {
             if (p->needs_welcome || p->idle) continue;
-            for (const auto& chunk : room.pending_events)
+            for (const auto& chunk : room.encoder->pending_events())
                 _send_reliable(*p, Protocol::S_EVENTS, chunk);
             if (_snapshot_due(*p, room, now)) {
                 _send_snapshot(*p, room, common);
@@ -94,7 +93,7 @@ void RoomServer::_tick_room(Room& room) {
             }
         }
         // Players waiting for a welcome or idle get the whole world instead.
-        room.pending_events.clear();
+        room.encoder->clear_pending_events();
         for (PeerInfo* p : room.peers) {
             if (!p->needs_welcome || p->idle) continue;
             p->needs_welcome = false;

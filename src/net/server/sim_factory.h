@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <string_view>
 
 #include "core/game_config.h"
 #include "sim/sim_interface.h"
@@ -10,13 +9,9 @@
 namespace zibble {
 
 // Makes the simulation of a room: the full GameSim, or the stub when the caller
-// forces it or this build has no full simulation. Never instantiated.
+// forces it or the full one cannot be built. Never instantiated.
 struct SimFactory {
     SimFactory() = delete;
-
-    // Where the two simulations live, for the fallback message.
-    static constexpr std::string_view GAME_SIM_PATH = "src/sim/game_sim";
-    static constexpr std::string_view STUB_SIM_PATH = "src/net/dev/stub_sim";
 
     // Whether this build carries the full simulation.
     static bool has_real_sim();

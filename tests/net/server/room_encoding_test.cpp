@@ -81,8 +81,15 @@ class RoomEncoding : public RoomServerHarness {
     net::Room& r() { return room(code); }
     ScriptedSim& sim() { return sim_of(code); }
     int wid(int64_t sim_id) { return server.wire_id_for(code, sim_id); }
+    // The chunks of one pass of the room's encoder, what it saw kept in `seen`.
+    std::vector<Protocol::Bytes> encode_chunks(const std::vector<SimEvent>& events) {
+        net::RoomEncoder& enc = *r().encoder;
+        enc.clear_pending_events();
+        seen = enc.encode_events(sim(), r().tick, events);
+        return enc.take_pending_events();
+    }
     std::vector<Event> encode(const std::vector<SimEvent>& events) {
-        return entries_of(server._encode_events(r(), events), static_cast<uint32_t>(r().tick));
+        return entries_of(encode_chunks(events), static_cast<uint32_t>(r().tick));
     }
     // Every S_EVENTS entry a client gets from now on.
     std::vector<Event>& collect_events(MemClient& c) {
@@ -106,42 +113,34 @@ class RoomEncoding : public RoomServerHarness {
 
     std::shared_ptr<RefusingTransport> transport;
     std::string code;
+    net::TickOutcome seen;
     std::vector<std::shared_ptr<std::vector<Event>>> collected;
 };
 
 TEST(RoomWireIds, FreedIdsWaitEighteenHundredTicksThenComeFirst) {
-    net::RoomServer server;
-    std::vector<std::string> log;
-    server.log_sink = [&](const std::string& l) { log.push_back(l); };
     for (int wait : {1800, 1799}) {
-        net::Room room;
-        room.code = "ABCD";
+        net::WireIds ids;
         for (int64_t id = 1; id <= 500; ++id)
-            ASSERT_EQ(server._wid(room, 1000 + id), id);
-        room.tick = 100;
-        server._free_wid(room, 1007);
-        EXPECT_EQ(server._wid_lookup(room, 1007), -1);
-        room.tick = 100 + wait;
-        EXPECT_EQ(server._wid(room, 5000), wait == 1800 ? 7 : 501) << "wait " << wait;
-        EXPECT_EQ(server._wid(room, 5000), server._wid_lookup(room, 5000));  // kept
+            ASSERT_EQ(ids.assign(1000 + id, 0), id);
+        ids.release(1007, 100);
+        EXPECT_EQ(ids.lookup(1007), -1);
+        EXPECT_EQ(ids.sim_id(7), -1);
+        EXPECT_EQ(ids.assign(5000, 100 + wait), wait == 1800 ? 7 : 501) << "wait " << wait;
+        EXPECT_EQ(ids.assign(5000, 100 + wait), ids.lookup(5000));  // kept
+        EXPECT_EQ(ids.sim_id(ids.lookup(5000)), 5000);
     }
 
     // Once every id was used, the oldest freed one is taken at once; with none
-    // free there is no id at all, logged once.
-    net::Room room;
-    room.code = "WXYZ";
-    room.next_wire = 32001;
-    room.free_wire.emplace_back(12, 1800);
-    EXPECT_EQ(server._wid(room, 1), 12);
-    EXPECT_EQ(server._wid(room, 2), -1);
-    EXPECT_EQ(server._wid(room, 3), -1);
-    EXPECT_EQ(server._wid(room, -5), -1);
-    EXPECT_EQ(std::count_if(log.begin(), log.end(),
-                            [](const std::string& l) {
-                                return l.find("[room WXYZ] all 32000 wire ids are in use") !=
-                                       std::string::npos;
-                            }),
-              1);
+    // free there is no id at all, noticed once.
+    net::WireIds ids;
+    ids.skip_to(32001, {{12, 1800}});
+    EXPECT_FALSE(ids.take_exhausted_notice());
+    EXPECT_EQ(ids.assign(1, 0), 12);
+    EXPECT_EQ(ids.assign(2, 0), -1);
+    EXPECT_TRUE(ids.take_exhausted_notice());
+    EXPECT_EQ(ids.assign(3, 0), -1);
+    EXPECT_FALSE(ids.take_exhausted_notice());
+    EXPECT_EQ(ids.assign(-5, 0), -1);
 }
 
 TEST_F(RoomEncoding, SimulationEventsBecomeEntriesWithWireIds) {
@@ -186,8 +185,8 @@ TEST_F(RoomEncoding, SimulationEventsBecomeEntriesWithWireIds) {
         Protocol::EvNuke{w1, {w2}},
     };
     EXPECT_EQ(encode(events), expected);
-    EXPECT_FALSE(r().pellets.count(100));
-    EXPECT_FALSE(r().pickups.count(7));
+    EXPECT_FALSE(r().encoder->told_pellet(100));
+    EXPECT_FALSE(r().encoder->told_pickup(7));
 }
 
 TEST_F(RoomEncoding, DieEntriesCarryTheKillersCurrentKillsAndItsEmote) {
@@ -209,7 +208,7 @@ TEST_F(RoomEncoding, DieEntriesCarryTheKillersCurrentKillsAndItsEmote) {
         SimEvent::make_snake_die(alice, 999, DeathCause::NUKE, Vec2(0, 0), 1.0, -1, -1);
     gone_killer.has_killer_emote = false;
 
-    const auto chunks = server._encode_events(r(), {stated, unstated, gone_killer});
+    const auto chunks = encode_chunks({stated, unstated, gone_killer});
     const auto got = entries_of(chunks, static_cast<uint32_t>(r().tick));
     const std::vector<Event> expected = {
         Protocol::EvSnakeDie{wid(2), wid(1), DeathCause::HEAD_ON, Vec2(10.0f, -5.0f), 42.0, 65535,
@@ -243,9 +242,8 @@ TEST_F(RoomEncoding, ADuplicateDieEntryIsLeftOutAndItsKillCountsOnce) {
     const auto got = encode({die(1, DeathCause::BODY), die(1, DeathCause::BODY),
                              die(2, DeathCause::NUKE), die(2, DeathCause::BODY)});
     EXPECT_EQ(kinds_of(got), (std::vector<int>{5, 5}));
-    const net::PlayerStats* stats = r().stats.find("p-alice");
-    ASSERT_NE(stats, nullptr);
-    EXPECT_EQ(stats->kills, 1);  // the nuke kill and both duplicates count nothing
+    // The nuke kill and both duplicates count nothing.
+    EXPECT_EQ(seen.kills, (std::vector<net::SeenKill>{{alice.snake_id, 1}}));
 }
 
 TEST_F(RoomEncoding, DieThenSpawnInOneTickAndRoundResetsWithSpawnsOnly) {
@@ -298,8 +296,9 @@ TEST_F(RoomEncoding, StateChangesWithoutEventsStillReachTheClients) {
     EXPECT_EQ(encode({}), (std::vector<Event>{Protocol::EvSnakeRemove{w2}}));
     EXPECT_TRUE(encode({}).empty());
     EXPECT_EQ(wid(2), -1);
-    ASSERT_FALSE(r().free_wire.empty());
-    EXPECT_EQ(r().free_wire.back(), std::make_pair(w2, r().tick + 1800));
+    const auto& freed = r().encoder->wire_ids().freed();
+    ASSERT_FALSE(freed.empty());
+    EXPECT_EQ(freed.back(), std::make_pair(w2, r().tick + 1800));
 }
 
 TEST_F(RoomEncoding, PickupsDiffEveryTickAndPelletsOnceASecond) {
@@ -344,10 +343,9 @@ TEST_F(RoomEncoding, PickupsDiffEveryTickAndPelletsOnceASecond) {
 TEST_F(RoomEncoding, EndedRoundsCarryTheFinalRankingAndScheduleAReport) {
     room_with(2);
     sim().final_ranking = {{2, "Bot1", 40.0, 1}, {999, "Gone", 30.0, 2}, {1, "Bot0", 0.0, 0}};
-    const std::size_t scheduled = server._end_of_frame.size();
     auto got = encode({SimEvent::make_round(RoundState::PLAYING, 90.0, 0.0)});
     EXPECT_EQ(got, (std::vector<Event>{Protocol::EvRound{RoundState::PLAYING, 90.0, 0.0, {}}}));
-    EXPECT_EQ(server._end_of_frame.size(), scheduled);
+    EXPECT_EQ(seen.round_ends, 0);
 
     got = encode({SimEvent::make_round(RoundState::ENDED, 0.0, 8.0),
                   SimEvent::make_round(RoundState::ENDED, 0.0, 7.0)});
@@ -355,7 +353,7 @@ TEST_F(RoomEncoding, EndedRoundsCarryTheFinalRankingAndScheduleAReport) {
                                                    {wid(1), "Bot0", 0.0, 0}};
     EXPECT_EQ(got, (std::vector<Event>{Protocol::EvRound{RoundState::ENDED, 0.0, 8.0, ranking},
                                        Protocol::EvRound{RoundState::ENDED, 0.0, 7.0, ranking}}));
-    EXPECT_EQ(server._end_of_frame.size(), scheduled + 2);
+    EXPECT_EQ(seen.round_ends, 2);  // a report for each
 }
 
 TEST_F(RoomEncoding, ChunksCloseAtTheirSizeWithTheSameTick) {
@@ -363,7 +361,7 @@ TEST_F(RoomEncoding, ChunksCloseAtTheirSizeWithTheSameTick) {
     std::vector<SimEvent> many;
     for (int i = 0; i < 2000; ++i)
         many.push_back(SimEvent::make_pellet_add(1000 + i, Vec2(0, 0), 1.0, Color{}));
-    const auto chunks = server._encode_events(r(), many);
+    const auto chunks = encode_chunks(many);
     // 16 bytes an entry after the 6-byte tick and count: the 1024th entry reaches 16,384.
     ASSERT_EQ(chunks.size(), 2u);
     EXPECT_EQ(chunks[0].size(), 6u + 16 * 1024);
@@ -371,7 +369,7 @@ TEST_F(RoomEncoding, ChunksCloseAtTheirSizeWithTheSameTick) {
     const auto got = entries_of(chunks, static_cast<uint32_t>(r().tick));
     ASSERT_EQ(got.size(), 2000u);
     EXPECT_EQ(std::get<Protocol::EvPelletAdd>(got[1024]).pellet.id, 2024u);
-    EXPECT_TRUE(server._encode_events(r(), {}).empty());  // no empty chunk
+    EXPECT_TRUE(encode_chunks({}).empty());  // no empty chunk
 }
 
 TEST_F(RoomEncoding, BodiesFollowTheTrailAndAreThinned) {
@@ -379,7 +377,7 @@ TEST_F(RoomEncoding, BodiesFollowTheTrailAndAreThinned) {
     ScriptedSnake& s = *sim().get(1);
     const auto body_of = [&] {
         Protocol::ByteWriter w;
-        EXPECT_TRUE(server._put_snake_full(w, r(), s));
+        EXPECT_TRUE(r().encoder->put_snake_record(w, s, r().tick));
         Protocol::ByteReader rd(w.span());
         Protocol::WireSnake rec;
         EXPECT_TRUE(Protocol::get_snake_record(rd, rec));
@@ -509,7 +507,7 @@ TEST_F(RoomEncoding, SnakesWithoutAWireIdAreLeftOutUntilOneFreesUp) {
     MemClient& a = room_with(2);
     std::vector<Event>& events = collect_events(a);
     run_active(0.1, {&a});
-    r().next_wire = 32001;  // every id used once, none free
+    r().encoder->wire_ids().skip_to(32001);  // every id used once, none free
     const int64_t late = sim().add_snake("Late", 1, true);
     run_active(0.5, {&a});
     EXPECT_EQ(wid(late), -1);

@@ -9,9 +9,6 @@
 namespace zibble {
 namespace {
 
-const std::string kFallback =
-    "sim_factory: src/sim/game_sim failed to load, falling back to the stub sim\n";
-
 TEST(SimFactoryTest, ForcedStubIsMadeQuietlyWithModeAndSeed) {
     for (Mode mode : {Mode::ENDLESS, Mode::RUSH}) {
         testing::internal::CaptureStderr();
@@ -33,23 +30,14 @@ TEST(SimFactoryTest, ForcedStubIsMadeQuietlyWithModeAndSeed) {
     }
 }
 
-TEST(SimFactoryTest, UnforcedMakesTheFullSimulationWhenTheBuildHasIt) {
+TEST(SimFactoryTest, UnforcedMakesTheFullSimulation) {
     testing::internal::CaptureStderr();
     std::unique_ptr<Simulation> sim = SimFactory::create(Mode::RUSH, 7);
-    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     ASSERT_NE(sim, nullptr);
     EXPECT_EQ(sim->mode, Mode::RUSH);
-    if (SimFactory::has_real_sim()) {
-        EXPECT_FALSE(SimFactory::is_stub(*sim));
-        EXPECT_EQ(err, "");
-    } else {
-        // Said at every room creation, then the stub stands in.
-        EXPECT_TRUE(SimFactory::is_stub(*sim));
-        EXPECT_EQ(err, kFallback);
-        testing::internal::CaptureStderr();
-        SimFactory::create(Mode::ENDLESS, 8);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), kFallback);
-    }
+    EXPECT_TRUE(SimFactory::has_real_sim());
+    EXPECT_FALSE(SimFactory::is_stub(*sim));
 }
 
 }  // namespace
