@@ -23,6 +23,12 @@ launcher=()
 if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
+
+# The images the game paints at build time come from a native build of their
+# generator (only it and the rules it draws with are compiled).
+cmake -S . -B build/web-tools -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=Release \
+  -DZIBBLE_WERROR="${WERROR:-ON}" -DZIBBLE_TESTS=OFF -DZIBBLE_BENCH=OFF >/dev/null
+cmake --build build/web-tools -j "$jobs" --target zibble_assets
 emcmake cmake -S . -B build/web-cmake -G Ninja "${launcher[@]}" \
   -DCMAKE_BUILD_TYPE=Release -DZIBBLE_WERROR="${WERROR:-ON}" \
   -DZIBBLE_WEB_SDL2="$here/build/web-deps/sdl2" \
