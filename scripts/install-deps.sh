@@ -14,6 +14,8 @@ PACKAGES=(
   xvfb x11-utils
   # tests: a TLS server with a certificate nobody vouches for
   openssl
+  # tests: the deployment's TLS front for "wss://" (server/deploy)
+  nginx
   # tests: gzip-compressed answers of the fake HTTP server
   zlib1g-dev
   # simulation, protocol and room server
