@@ -14,6 +14,10 @@ PACKAGES=(
   xvfb x11-utils
   # tests: a TLS server with a certificate nobody vouches for
   openssl
+  # tests: the deployment's TLS front for "wss://" (server/deploy)
+  nginx
+  # tests: gzip-compressed answers of the fake HTTP server
+  zlib1g-dev
   # simulation, protocol and room server
   nlohmann-json3-dev libboost-dev libssl-dev libcurl4-openssl-dev ca-certificates
   # client

@@ -167,20 +167,60 @@ ShaderLibrary& ShaderLibrary::shared() {
     return lib;
 }
 
+std::optional<std::string> ShaderLibrary::expand(const std::string& file, int depth) const {
+    auto bytes = read_resource(dir_ + "/" + file);
+    if (!bytes) return std::nullopt;
+    std::string text(bytes->begin(), bytes->end());
+    if (text.find("#include") == std::string::npos) return text;
+    std::string out;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string_view line(text.data() + pos, end - pos);
+        size_t first = line.find_first_not_of(" \t");
+        if (first != std::string_view::npos && line.substr(first).starts_with("#include")) {
+            size_t q0 = line.find('"'), q1 = line.rfind('"');
+            if (q0 == std::string_view::npos || q1 <= q0 || depth >= 4) {
+                error_storage() = "shader include in " + file + " is malformed or too deep";
+                return std::nullopt;
+            }
+            std::string name(line.substr(q0 + 1, q1 - q0 - 1));
+            auto inner = expand(name, depth + 1);
+            if (!inner) {
+                if (error_storage().empty() || depth == 0)
+                    error_storage() = "missing shader include " + dir_ + "/" + name;
+                return std::nullopt;
+            }
+            out += *inner;
+            out += '\n';
+        } else {
+            out.append(line);
+            out += '\n';
+        }
+        pos = end + 1;
+    }
+    return out;
+}
+
+std::optional<std::string> ShaderLibrary::source(const std::string& file) const {
+    return expand(file, 0);
+}
+
 std::shared_ptr<ShaderProgram> ShaderLibrary::get(const std::string& name) {
     auto it = cache_.find(name);
     if (it != cache_.end()) return it->second;
     std::shared_ptr<ShaderProgram> prog;
-    auto frag = read_resource(dir_ + "/" + name + ".frag");
-    if (!frag) {
+    if (!read_resource(dir_ + "/" + name + ".frag")) {
         gfx_warn("missing shader " + dir_ + "/" + name + ".frag");
     } else {
-        auto vert = read_resource(dir_ + "/" + name + ".vert");
-        std::string fs(frag->begin(), frag->end());
-        if (vert) {
-            prog = ShaderProgram::build(std::string(vert->begin(), vert->end()), fs, name);
-        } else {
-            prog = ShaderProgram::build_fragment(fs, name);
+        error_storage().clear();
+        const bool has_vert = read_resource(dir_ + "/" + name + ".vert").has_value();
+        auto frag = expand(name + ".frag", 0);
+        auto vert = has_vert ? expand(name + ".vert", 0) : std::nullopt;
+        if (frag && (vert || !has_vert)) {
+            prog = vert ? ShaderProgram::build(*vert, *frag, name)
+                        : ShaderProgram::build_fragment(*frag, name);
         }
         if (!prog) gfx_warn(ShaderProgram::last_error());
     }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -75,14 +76,23 @@ class ShaderProgram {
 // Loads shader programs by name from a folder: "<dir>/<name>.frag" and, when
 // present, "<dir>/<name>.vert". Programs are cached by name for the run; a
 // program that fails to build is reported once and stays missing.
+//
+// A source line `#include "file.glsl"` is replaced by that file of the same
+// folder (included files may include others, up to a few levels), so that
+// programs share their common code; an include that is missing fails the
+// program.
 class ShaderLibrary {
   public:
     explicit ShaderLibrary(std::string dir = "shaders") : dir_(std::move(dir)) {}
     std::shared_ptr<ShaderProgram> get(const std::string& name);
     // The shared library reading from the project's shaders folder.
     static ShaderLibrary& shared();
+    // A source of the folder with its includes expanded; nothing when it or
+    // an include is missing.
+    std::optional<std::string> source(const std::string& file) const;
 
   private:
+    std::optional<std::string> expand(const std::string& file, int depth) const;
     std::string dir_;
     std::map<std::string, std::shared_ptr<ShaderProgram>> cache_;
 };

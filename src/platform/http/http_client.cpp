@@ -212,6 +212,8 @@ RequestId HttpClient::start(Request request, Completion done) {
     set(curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L));
     set(curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L));
     set(curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L));
+    if (!ca_file_.empty()) set(curl_easy_setopt(e, CURLOPT_CAINFO, ca_file_.c_str()));
+    if (request.accept_gzip) set(curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "gzip"));
     set(curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &on_write));
     set(curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get()));
     set(curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errbuf));

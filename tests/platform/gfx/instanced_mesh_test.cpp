@@ -130,6 +130,27 @@ TEST_F(InstancedPixels, BrokenShaderReportsAndDrawsNothing) {
     EXPECT_TRUE(near_pixel(img, 4, 4, kWhite));
 }
 
+TEST_F(InstancedPixels, LibraryExpandsIncludesOfItsFolder) {
+    ShaderDir dir;
+    dir.write("tint.glsl",
+              "#include \"red.glsl\"\nvec4 tint() { return vec4(red(), 0.0, 1.0, 1.0); }\n");
+    dir.write("red.glsl", "float red() { return 1.0; }\n");
+    dir.write("shared.frag",
+              "out vec4 o_color;\n  #include \"tint.glsl\"\nvoid main() { o_color = tint(); }\n");
+    dir.write("broken.frag", "out vec4 o_color;\n#include \"absent.glsl\"\nvoid main() {}\n");
+    ShaderLibrary lib(dir.path());
+    auto prog = lib.get("shared");
+    ASSERT_TRUE(prog) << ShaderProgram::last_error();
+    Material mat(prog);
+    Image img = render(8, 8, Color::white(), [&](Canvas& c) {
+        c.draw_quad(mat, Transform2D::make({4, 4}, 0, {8, 8}));
+    });
+    EXPECT_TRUE(near_pixel(img, 4, 4, {255, 0, 255, 255}));
+    EXPECT_FALSE(lib.get("broken"));
+    EXPECT_NE(ShaderProgram::last_error().find("absent.glsl"), std::string::npos);
+    EXPECT_FALSE(lib.source("broken.frag"));
+}
+
 TEST_F(InstancedPixels, QuadWithMaterialAndBlendModes) {
     auto prog = ShaderProgram::build_fragment(R"(
 in vec2 v_world;
