@@ -17,6 +17,7 @@
 #include "net/protocol/memory_transport.h"
 #include "net/protocol/server_messages.h"
 #include "services/session_api.h"
+#include "support/fake_session.h"
 
 namespace zibble::test {
 
@@ -198,25 +199,6 @@ class NetViewTest : public ::testing::Test {
 namespace zibble::test {
 
 // A match session that only holds the fields the view reads and writes.
-class SessionStub : public SessionApi {
-  public:
-    SessionStub() { previous_ = SessionApi::set_current(this); }
-    ~SessionStub() override { SessionApi::set_current(previous_); }
-    std::shared_ptr<WorldView> view() const override { return nullptr; }
-    void start_bench() override {}
-    void start_offline(Mode) override {}
-    void create_room(Mode) override {}
-    void join_room(const std::string&) override {}
-    void rejoin_room(const std::string&) override {}
-    bool create_lan_room(Mode) override { return false; }
-    void join_lan_room(const LanRoomInfo&) override {}
-    bool is_hosting_lan() const override { return false; }
-    void leave() override {}
-    void cancel_connect() override {}
-    std::string api_base() const override { return ""; }
-
-  private:
-    SessionApi* previous_ = nullptr;
-};
+using SessionStub = FakeSession;
 
 }  // namespace zibble::test
