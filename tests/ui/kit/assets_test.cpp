@@ -5,7 +5,7 @@
 
 #include "core/utf8.h"
 #include "platform/gfx/gl_fixture.h"
-#include "services/fake_session.h"
+#include "support/fake_session.h"
 #include "ui/kit/ui_assets.h"
 
 namespace zibble::ui {

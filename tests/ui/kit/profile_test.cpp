@@ -5,7 +5,7 @@
 
 #include "platform/sys/config_file.h"
 #include "platform/sys/files.h"
-#include "services/fake_session.h"
+#include "support/fake_session.h"
 #include "services/profile_file.h"
 #include "services/temp_dir.h"
 #include "ui/kit/sfx.h"
