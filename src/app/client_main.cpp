@@ -12,6 +12,7 @@
 #include "app/game.h"
 #include "app/service_driver.h"
 #include "app/session.h"
+#include "platform/app_services.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/node.h"
@@ -19,7 +20,6 @@
 #include "platform/gfx/resources.h"
 #include "platform/http/app_http.h"
 #include "platform/res/resources.h"
-#include "platform/sdl/desktop_services.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sys/app_info.h"
 #include "platform/sys/clock.h"
@@ -91,7 +91,7 @@ extern "C" __attribute__((visibility("default"))) int zibble_client_main(int arg
         std::fprintf(stderr, "zibble: cannot open the game window: %s\n", error.c_str());
         return 1;
     }
-    zibble::DesktopServices services(engine.window());
+    zibble::AppServices services(engine.window());
 
     // Each frame draws the world through its camera, then the screen layers.
     // Made after the window, so its GL objects go while the context lives.

@@ -127,10 +127,10 @@ void Updater::run(const std::string& api_base) {
 
     meta_request(CONFIG_URL, [this](const std::string* body) { on_tuning(body); });
     if (patches_enabled_) {
-        if (transport_allowed(api_ + MANIFEST_URL)) {
-            meta_request(MANIFEST_URL, [this](const std::string* body) { on_manifest(body); });
-        } else {
+        if (!api_.empty() && !transport_allowed(api_ + MANIFEST_URL)) {
             log(format("%s refused: patches come only over https", MANIFEST_URL));
+        } else {
+            meta_request(MANIFEST_URL, [this](const std::string* body) { on_manifest(body); });
         }
     }
     // Nothing could be started: the wait is over at once.

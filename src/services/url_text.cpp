@@ -4,15 +4,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 
 namespace zibble {
 namespace {
 
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
+// The byte of two hex digits, or -1.
+int hex_byte(std::string_view two) {
+    int value = 0;
+    if (two.size() != 2 || !std::isxdigit(static_cast<unsigned char>(two[0]))) return -1;
+    const auto [end, ec] = std::from_chars(two.data(), two.data() + 2, value, 16);
+    return ec == std::errc() && end == two.data() + 2 ? value : -1;
 }
 
 }  // namespace
@@ -41,9 +43,8 @@ std::string uri_decode(std::string_view text) {
         const char c = text[i];
         if (c == '+') {
             out += ' ';
-        } else if (c == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 &&
-                   hex_value(text[i + 2]) >= 0) {
-            out += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
+        } else if (const int byte = c == '%' ? hex_byte(text.substr(i + 1, 2)) : -1; byte >= 0) {
+            out += static_cast<char>(byte);
             i += 2;
         } else {
             out += c;

@@ -9,7 +9,7 @@
 #include "platform/http/http_client.h"
 #include "platform/sys/app_info.h"
 #include "platform/sys/fakes/bridge_fakes.h"
-#include "services/fake_session.h"
+#include "support/fake_session.h"
 #include "services/native.h"
 #include "services/player_service.h"
 #include "services/profile_file.h"
