@@ -59,6 +59,15 @@ inline Vec2 lerp(Vec2 a, Vec2 b, float t) {
     return a + (b - a) * t;
 }
 
+// The one crossing between the simulation's vectors (zibble::Vec2) and the
+// drawing's: both are world units with x to the right and y downward.
+constexpr Vec2 to_draw(zibble::Vec2 v) {
+    return {v.x, v.y};
+}
+constexpr zibble::Vec2 to_sim(Vec2 v) {
+    return {v.x, v.y};
+}
+
 // Axis-aligned rectangle: top-left corner and size.
 struct Rect2 {
     Vec2 pos;
@@ -147,16 +156,3 @@ inline float smoothstep(float a, float b, float x) {
 }
 
 }  // namespace zibble::gfx
-
-namespace zibble {
-
-// The one crossing between the simulation's vectors and the drawing's: both
-// are world units with x to the right and y downward.
-constexpr gfx::Vec2 to_gfx(Vec2 v) {
-    return {v.x, v.y};
-}
-constexpr Vec2 to_world(gfx::Vec2 v) {
-    return {v.x, v.y};
-}
-
-}  // namespace zibble
