@@ -7,7 +7,7 @@ WERROR ?= ON
 FUZZ_RUNS ?= 20000
 ARGS ?=
 
-.PHONY: deps run build release test test-sanitize fuzz bench clean
+.PHONY: deps run build release test test-sanitize test-web web fuzz bench clean
 
 deps:
 	./scripts/install-deps.sh
@@ -31,6 +31,17 @@ test-sanitize: deps
 	cmake -S . -B build/asan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DZIBBLE_SANITIZE=ON -DZIBBLE_WERROR=$(WERROR)
 	cmake --build build/asan -j $(JOBS)
 	cd build/asan && ctest --output-on-failure -j $(JOBS)
+
+# The web build: the client as a page in build/web (Emscripten, offline).
+web: deps
+	./scripts/build-web.sh $(JOBS)
+
+# The web build in headless Chromium, with the room server of the test build
+# on loopback.
+test-web: web
+	cmake -S . -B build/test $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZIBBLE_WERROR=$(WERROR)
+	cmake --build build/test -j $(JOBS) --target zibble
+	./scripts/test-web.sh build/test/zibble
 
 # Builds the libFuzzer targets with clang and runs each for a fixed number of inputs.
 fuzz: deps

@@ -14,6 +14,10 @@ PACKAGES=(
   xvfb x11-utils
   # tests: a TLS server with a certificate nobody vouches for
   openssl
+  # tests: the deployment's TLS front for "wss://" (server/deploy)
+  nginx
+  # tests: gzip-compressed answers of the fake HTTP server
+  zlib1g-dev
   # simulation, protocol and room server
   nlohmann-json3-dev libboost-dev libssl-dev libcurl4-openssl-dev ca-certificates
   # client
@@ -21,6 +25,9 @@ PACKAGES=(
   libstb-dev libopenal-dev libphysfs-dev fonts-dejavu-core
   # the desktop's secret store for the player's credentials
   libsecret-1-dev
+  # the web build (Emscripten; SDL2 is built from Debian's source with
+  # dpkg-source) and its tests in headless Chromium
+  emscripten dpkg-dev chromium
 )
 # The display font comes from the npm registry; a machine that already has
 # Node.js with npm keeps its own (Debian's npm conflicts with other builds).
@@ -48,6 +55,11 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
+# The web tests' driver library from the npm registry, at its locked version.
+if [ -f "$here/tests/web/package-lock.json" ] && [ ! -d "$here/tests/web/node_modules/playwright-core" ]; then
+  (cd "$here/tests/web" && npm ci --no-audit --no-fund --silent) ||
+    echo "install-deps: the web tests' npm packages could not be installed" >&2
+fi
 if [ -x "$here/scripts/fetch-font.sh" ]; then
   "$here/scripts/fetch-font.sh" || echo "install-deps: display font unavailable, the default font will be used"
 fi

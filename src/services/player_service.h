@@ -169,6 +169,11 @@ class PlayerService {
 
     std::string player_id_;
     std::string token_;
+    // Grows whenever the identity is made or forgotten: answers to requests
+    // sent under an earlier identity are dropped.
+    int64_t identity_epoch_ = 0;
+    std::string stored_token_;    // what the credential store holds
+    bool token_in_file_ = false;  // no usable credential store: the file keeps it
     Json me_ = Json::object();
     bool online_ = false;
     bool invites_enabled_ = true;

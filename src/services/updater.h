@@ -135,13 +135,11 @@ class Updater {
     void boot_ok();
 
   private:
-    struct State;
-
     void log(const std::string& message);
-    int apply_document(const Json& doc);
-    void meta_request(const std::string& path, std::function<void(const Json*)> handler);
-    void on_tuning(const Json* doc);
-    void on_manifest(const Json* manifest);
+    int apply_document(const nlohmann::ordered_json& doc);
+    void meta_request(const std::string& path, std::function<void(const std::string*)> handler);
+    void on_tuning(const std::string* body);
+    void on_manifest(const std::string* body);
     void finish_wait();
     void release_pending();
 
@@ -153,6 +151,7 @@ class Updater {
     void drop_stored_patch();
     void blacklist(int n);
     bool is_blacklisted(int n) const;
+    bool version_listed(const Json& manifest) const;
     bool mount_safe(const std::string& path) const;
     void mount(int n, const std::string& path);
     void mount_at_construction();

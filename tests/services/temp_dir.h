@@ -1,10 +1,9 @@
 #pragma once
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "platform/sys/files.h"
+#include "platform/sys/temp_dir.h"
 
 namespace zibble::test {
 
@@ -12,24 +11,15 @@ namespace zibble::test {
 // also the user data folder.
 class TempUserDir {
   public:
-    TempUserDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "zibble-svc-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) path_ = pattern;
-        set_user_data_dir(path_);
-    }
-    ~TempUserDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-        set_user_data_dir("");
-    }
+    TempUserDir() { set_user_data_dir(dir_.path()); }
+    ~TempUserDir() { set_user_data_dir(""); }
     TempUserDir(const TempUserDir&) = delete;
     TempUserDir& operator=(const TempUserDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    const std::string& path() const { return dir_.path(); }
+    std::string file(const std::string& name) const { return dir_.file(name); }
 
   private:
-    std::string path_;
+    testing_support::TempDir dir_;
 };
 
 }  // namespace zibble::test

@@ -15,7 +15,10 @@ namespace zibble::test {
 // servers outside the system (the player API, the update server). It runs
 // inside the test process without threads: call poll() from the test's wait
 // loop. Every request is recorded; each route answers with a fixed reply or
-// a handler's, and a reply can also be garbage, a hang or an early close.
+// a handler's, and a reply can also be garbage, a hang, an early close, a
+// gzip-compressed body, a body cut off mid-way, or an answer held back until
+// the test releases it (a delay that needs no wall clock). With TLS files it
+// speaks HTTPS, with a certificate the test trusts.
 class FakeHttpServer {
   public:
     struct Request {
@@ -43,6 +46,12 @@ class FakeHttpServer {
         std::string content_type = "application/json";
         Behaviour behaviour = Behaviour::Answer;
         bool chunked = false;  // send the body chunked, without a length
+        bool gzip = false;     // compress the body ("Content-Encoding: gzip")
+        // Announce the whole body but send only this many bytes of it, then
+        // drop the connection.
+        std::size_t cut_after = static_cast<std::size_t>(-1);
+        // Keep the answer back until release_held().
+        bool held = false;
 
         static Reply json(std::string body, int status = 200);
         static Reply hang();
@@ -52,14 +61,23 @@ class FakeHttpServer {
 
     using Handler = std::function<Reply(const Request&)>;
 
+    // A self-signed certificate for "localhost" and 127.0.0.1, written as PEM
+    // files: trust cert_file (HttpClient::set_ca_file) to reach the server.
+    struct TlsFiles {
+        std::string cert_file;
+        std::string key_file;
+        static TlsFiles make_self_signed(const std::string& dir);
+    };
+
     FakeHttpServer();  // listens on 127.0.0.1 at a port the system picks
+    explicit FakeHttpServer(const TlsFiles& tls);  // the same over TLS
     ~FakeHttpServer();
     FakeHttpServer(const FakeHttpServer&) = delete;
     FakeHttpServer& operator=(const FakeHttpServer&) = delete;
 
     bool listening() const { return listen_fd_ >= 0; }
     int port() const { return port_; }
-    std::string url() const;  // "http://127.0.0.1:<port>"
+    std::string url() const;  // "http://127.0.0.1:<port>" ("https://" with TLS)
 
     // Exact path match; the query is ignored. Later calls replace earlier ones.
     void on(const std::string& path, Reply reply);
@@ -77,12 +95,18 @@ class FakeHttpServer {
 
     // Connections held open by hanging replies.
     std::size_t hanging() const;
+    // Sends every held answer; answers how many.
+    std::size_t release_held();
+    std::size_t held() const;
 
   private:
     struct Conn;
     void handle_readable(Conn& c);
     void answer(Conn& c, const Request& req);
+    void send_reply(Conn& c, const Reply& reply);
+    bool start_tls(Conn& c);
 
+    void* tls_ctx_ = nullptr;  // SSL_CTX*
     int listen_fd_ = -1;
     int port_ = 0;
     std::map<std::string, Handler> routes_;

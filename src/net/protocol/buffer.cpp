@@ -1,7 +1,7 @@
 #include "net/protocol/buffer.h"
 
-#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace zibble::Protocol {
@@ -28,7 +28,9 @@ void ByteWriter::put_f32(double v) {
     } else {
         f = static_cast<float>(v);
     }
-    put_u32(std::bit_cast<uint32_t>(f));
+    uint32_t bits = 0;  // memcpy: the web build's C++ library has no std::bit_cast
+    std::memcpy(&bits, &f, sizeof bits);
+    put_u32(bits);
 }
 
 void ByteWriter::patch_u16(std::size_t at, uint16_t v) {
@@ -77,7 +79,7 @@ bool ByteReader::get_u32(uint32_t& out) {
 bool ByteReader::get_f32(float& out) {
     uint32_t v = 0;
     if (!get_u32(v)) return false;
-    out = std::bit_cast<float>(v);
+    std::memcpy(&out, &v, sizeof out);
     return true;
 }
 

@@ -1,18 +1,19 @@
 // Start-up, the frame loop, the log, the 30-second statistics and shutdown.
 #include "net/server/room_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 #include "net/protocol/rates.h"
 #include "net/server/sim_factory.h"
 #include "net/server/ws_server_transport.h"
+#include "platform/http/url.h"
 #include "platform/sys/files.h"
+#include "platform/sys/net_address.h"
 
 namespace zibble::net {
 
@@ -33,31 +34,14 @@ int parse_port(std::string_view text) {
     return static_cast<int>(negative ? -v : v);
 }
 
-// True for a plain-http base whose host is not the loopback interface. Only
-// "localhost" and address literals count as loopback: a name such as
-// "127.0.0.1.example.org" may lead anywhere.
+// True for a plain-http base whose host is not the loopback interface.
 bool plain_http_off_loopback(const std::string& url) {
-    constexpr std::string_view scheme = "http://";
     std::string lower = url;
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (lower.rfind(scheme, 0) != 0) return false;
-    std::string rest = lower.substr(scheme.size());
-    rest = rest.substr(0, rest.find_first_of("/?#"));
-    const auto at = rest.rfind('@');
-    if (at != std::string::npos) rest = rest.substr(at + 1);
-    std::string host;
-    if (!rest.empty() && rest[0] == '[') {
-        host = rest.substr(1, rest.find(']') - 1);
-    } else {
-        host = rest.substr(0, rest.find(':'));
-    }
-    if (host == "localhost") return false;
-    in_addr v4{};
-    if (::inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) != 127;
-    in6_addr v6{};
-    if (::inet_pton(AF_INET6, host.c_str(), &v6) == 1) return !IN6_IS_ADDR_LOOPBACK(&v6);
-    return true;
+    if (lower.rfind("http://", 0) != 0) return false;
+    const std::optional<UrlParts> parts = parse_url(url);
+    return !parts || !is_loopback_host(parts->host);
 }
 
 }  // namespace

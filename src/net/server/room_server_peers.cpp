@@ -1,9 +1,6 @@
 // Connections, client messages, joins, reconnect tokens and reserved slots,
 // rejections and kicks, leaving, the housekeeping pass and room creation.
-#include <sys/random.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 
 #include "core/palette.h"
@@ -15,6 +12,7 @@
 #include "net/server/room_server.h"
 #include "net/server/sim_factory.h"
 #include "platform/sys/files.h"
+#include "platform/sys/secure_random.h"
 
 namespace zibble::net {
 
@@ -267,15 +265,7 @@ void RoomServer::_claim_slot(Room& room, PeerInfo& p, uint32_t token) {
 // Reconnect tokens are the only credential of a rejoin, so they come from the
 // operating system's secure source, not from the generator of codes and seeds.
 uint32_t RoomServer::_new_token() {
-    uint32_t v = 0;
-    while (v == 0) {
-        const ssize_t n = ::getrandom(&v, sizeof v, 0);
-        if (n != static_cast<ssize_t>(sizeof v)) {
-            if (n < 0 && errno == EINTR) continue;
-            v = static_cast<uint32_t>(os_random_seed());
-        }
-    }
-    return v;
+    return secure_random_u32();
 }
 
 void RoomServer::_reject(PeerInfo& p, int code, const std::string& message) {

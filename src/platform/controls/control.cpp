@@ -361,7 +361,7 @@ void Control::on_gui_input(InputEvent& event) {
     const Rect2 g = global_rect();
     const Vec2 p = event_point(event);
     if (UiState* s = state_of(tree())) s->pointer = p;
-    const bool inside = g.contains(p) && inside_clips(p);
+    const bool inside = has_local_point(p - g.pos) && inside_clips(p);
     if (event.type == InputEvent::Type::MouseMotion) {
         if (!inside) {
             if (is_hovered()) set_hovered(false);
@@ -390,7 +390,7 @@ void Control::gui_touch(InputEvent& event) {
     if (mouse_filter == MouseFilter::Ignore || in_offscreen_view()) return;
     const Rect2 g = global_rect();
     const Vec2 p = event_point(event);
-    const bool inside = g.contains(p) && inside_clips(p);
+    const bool inside = has_local_point(p - g.pos) && inside_clips(p);
     const bool release = event.type == InputEvent::Type::TouchPress && !event.pressed;
     if (!inside) {
         if (release) gui_input(event, p - g.pos);

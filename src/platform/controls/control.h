@@ -83,6 +83,10 @@ class Control : public Node {
     // In interface units of its screen layer, without the drawing transform.
     Rect2 global_rect() const;
     bool has_point(Vec2 global_point) const { return global_rect().contains(global_point); }
+    // Whether a point (in the control's coordinates) takes pointer input:
+    // the rectangle unless the control says otherwise (a round button may
+    // answer a circle, reaching past its square's edges but not its corners).
+    virtual bool has_local_point(Vec2 local) const { return Rect2({0, 0}, size()).contains(local); }
 
     // Lays out this control against a parent rectangle (the viewport for a
     // top-level control) and everything below it. Drawing does this every

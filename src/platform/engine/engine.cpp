@@ -58,10 +58,4 @@ bool Engine::run_frame() {
     return !tree_->quit_requested();
 }
 
-int Engine::run() {
-    while (run_frame()) {
-    }
-    return tree_->exit_code();
-}
-
 }  // namespace zibble

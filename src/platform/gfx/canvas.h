@@ -1,14 +1,10 @@
 #pragma once
 
-#include <cstdint>
 #include <memory>
-#include <span>
-#include <string_view>
-#include <vector>
 
 #include "core/color.h"
 #include "platform/gfx/blend.h"
-#include "platform/gfx/font.h"
+#include "platform/gfx/draw_list.h"
 #include "platform/gfx/gl.h"
 #include "platform/gfx/math2d.h"
 #include "platform/gfx/shader.h"
@@ -18,31 +14,11 @@ namespace zibble::gfx {
 
 class InstancedQuadMesh;
 
-// Corner radii, clockwise from the top left.
-struct CornerRadii {
-    float top_left = 0, top_right = 0, bottom_right = 0, bottom_left = 0;
-    constexpr CornerRadii() = default;
-    constexpr CornerRadii(float all)
-        : top_left(all), top_right(all), bottom_right(all), bottom_left(all) {}
-    constexpr CornerRadii(float tl, float tr, float br, float bl)
-        : top_left(tl), top_right(tr), bottom_right(br), bottom_left(bl) {}
-};
-
-// Batched immediate-mode 2D drawing into the current render target.
-//
-// Coordinates: a drawing's local points go through `model` (local to model
-// space: world units under a camera, pixels on a screen layer) and `view`
-// (model space to target pixels, the camera or the layer). Shapes, sprites and
-// text are gathered into one vertex batch, drawn when the texture, the
-// additive switch or the clip rectangle changes, when a material draw comes in
-// between, or at `flush`/`end`.
-//
-// Rectangles, rounded rectangles, borders, circles, arcs and lines are each
-// one quad whose fragment stage computes the shape's signed distance, so
-// their edges are exact curves at any size. Anti-aliased edges fade to
-// transparent over about one target pixel across the edge (`set_aa_width`);
-// polygons and polylines get the same fade from a thin fringe of geometry.
-class Canvas {
+// Batched immediate-mode 2D drawing into the current render target: a
+// DrawList (every shape, sprite and text call, the transforms and clips) that
+// is drawn with OpenGL ES 3.0 (WebGL 2 alike) at `flush`/`end`, and before a
+// material draw, which goes straight to GL between the list's commands.
+class Canvas : public DrawList {
   public:
     Canvas();
     ~Canvas();
@@ -51,81 +27,10 @@ class Canvas {
 
     // Starts drawing into the bound framebuffer of `target_size` pixels.
     void begin(Vec2 target_size);
+    // Draws what is left and drops clips left pushed.
     void end();
+    // Draws what was gathered so far.
     void flush();
-    Vec2 target_size() const { return target_; }
-
-    void set_view(const Transform2D& view);
-    void set_model(const Transform2D& model);
-    const Transform2D& view() const { return view_; }
-    const Transform2D& model() const { return model_; }
-    // Multiplies every colour drawn (opacity of a control or a node).
-    void set_modulate(const Color& c) { modulate_ = c; }
-    const Color& modulate() const { return modulate_; }
-    // Additive blending for the shapes, sprites and text that follow.
-    void set_additive(bool on) { additive_ = on; }
-    bool additive() const { return additive_; }
-    // Width of the anti-aliasing fade in target pixels (1 by default).
-    void set_aa_width(float px) { aa_px_ = px; }
-
-    // Clipping: drawing after push_clip shows only inside `r` (in the current
-    // local coordinates; a turned rectangle clips to its bounding box in the
-    // target) and inside every clip pushed before it, until the matching
-    // pop_clip. `end` drops clips left pushed.
-    void push_clip(const Rect2& r);
-    void pop_clip();
-    // The current clip in target pixels (the whole target when none).
-    Rect2 clip_rect() const;
-
-    // --- shapes -------------------------------------------------------------
-    void draw_rect(const Rect2& r, const Color& c, bool aa = false);
-    // Colours at the four corners, clockwise from the top left.
-    void draw_rect_gradient(const Rect2& r, const Color& tl, const Color& tr, const Color& br,
-                            const Color& bl);
-    // A frame of `width` inside the rectangle.
-    void draw_rect_outline(const Rect2& r, float width, const Color& c, bool aa = false);
-    // Radii too large for the rectangle shrink together so corners never overlap.
-    void draw_rounded_rect(const Rect2& r, const CornerRadii& radii, const Color& c,
-                           bool aa = true);
-    // A border of `width` inside the rectangle; inner corners keep radius - width.
-    void draw_rounded_rect_border(const Rect2& r, const CornerRadii& radii, float width,
-                                  const Color& c, bool aa = true);
-    void draw_circle(Vec2 center, float radius, const Color& c, bool aa = true);
-    // A disc whose colour runs from `inner` at the centre to `outer` at the rim.
-    void draw_circle_gradient(Vec2 center, float radius, const Color& inner, const Color& outer);
-    // An arc stroked with `width` and square (radial) ends, from angle a0 to
-    // a1 (radians, clockwise on screen); a span of a full turn or more is a ring.
-    void draw_arc(Vec2 center, float radius, float a0, float a1, float width, const Color& c,
-                  bool aa = true);
-    void draw_line(Vec2 a, Vec2 b, const Color& c, float width = 1.0f, bool round_caps = false,
-                   bool aa = true);
-    // Round joins where the line turns sharply, mitred joins elsewhere.
-    void draw_polyline(std::span<const Vec2> points, const Color& c, float width,
-                       bool closed = false, bool round_caps = false, bool aa = true);
-    // A filled simple polygon, convex or concave, either winding.
-    void draw_polygon(std::span<const Vec2> points, const Color& c, bool aa = true);
-    // Per-point colours (a gradient); convex or concave.
-    void draw_polygon_colors(std::span<const Vec2> points, std::span<const Color> colors,
-                             bool aa = true);
-    // Raw triangles with per-vertex colours and optional texture coordinates.
-    void draw_triangles(std::span<const Vec2> points, std::span<const Color> colors,
-                        std::span<const Vec2> uvs = {}, const TextureBase* texture = nullptr,
-                        bool premultiplied = false);
-
-    // --- textures -------------------------------------------------------------
-    // The texture stretched over `dst`; `src` is a texel rectangle (all when empty).
-    void draw_texture_rect(const Texture& tex, const Rect2& dst, const Color& modulate = {},
-                           Rect2 src = {});
-    // A sprite of `size` centred at `center`, turned by `rotation` radians.
-    void draw_sprite(const Texture& tex, Vec2 center, Vec2 size, float rotation = 0.0f,
-                     const Color& modulate = {}, Rect2 src = {});
-    // The texture on the unit quad (-0.5..0.5) mapped through `xform`.
-    void draw_texture_quad(const TextureBase& tex, bool premultiplied, const Transform2D& xform,
-                           const Color& modulate, Vec2 uv0 = {0, 0}, Vec2 uv1 = {1, 1});
-
-    // --- text -----------------------------------------------------------------
-    // One line; `baseline` is the left end of its baseline.
-    void draw_text(Font& font, Vec2 baseline, std::string_view text, const TextStyle& style);
 
     // --- material draws -------------------------------------------------------
     // The unit quad mapped through `xform` (in model space), drawn with a material.
@@ -141,65 +46,9 @@ class Canvas {
     const Stats& stats() const { return stats_; }
 
   private:
-    // One vertex layout serves every mode, so that everything batches. For
-    // shapes, (u, v) is the point in the shape's own frame (centred on it),
-    // `size` its half extent (for an arc: radius and half width), `shape` the
-    // corner radii (for an arc: its end lines' inward normals) and `aa` the
-    // fade width in the shape's units.
-    struct Vertex {
-        float x, y;
-        float u, v;
-        uint32_t color;
-        uint32_t color2;
-        float mode;
-        float param;  // glyphs: outline edge; shapes: border width (0 fills)
-        float aa;
-        float flags;  // arcs: 0 span up to a half turn, 1 more, 2 a full ring
-        float size_x, size_y;
-        float shape[4];
-    };
-    enum Mode : int {
-        kTexStraight = 0,
-        kTexPremul = 1,
-        kSolid = 2,
-        kSdf = 3,
-        kBox = 4,     // rounded box, filled or bordered
-        kRadial = 5,  // disc with a radial gradient from color to color2
-        kArc = 6,
-    };
-    // A shape quad: the rectangle `half` around `center` of the shape's frame
-    // `axis_u`, `axis_v` (unit vectors in local space), grown by the fade.
-    void shape_quad(Vec2 center, Vec2 axis_u, Vec2 axis_v, Vec2 half, float pad,
-                    const Vertex& proto);
-    Vertex shape_proto(Mode mode, uint32_t color, float aa) const;
-    float shape_aa(bool aa) const;  // fade width in local units
-    void apply_clip();
-
-    void use_texture(GLuint tex);
-    uint32_t pack(const Color& c) const;  // modulated
-    uint32_t vtx(Vec2 local, uint32_t color, float mode = kSolid, Vec2 uv = {}, uint32_t c2 = 0,
-                 float param = 0);
-    float fringe() const;  // fringe width in local units
-    void fill_path(std::span<const Vec2> path, std::span<const uint32_t> colors, bool convex,
-                   bool aa);
-    void fill_path_single(std::span<const Vec2> path, const Color& c, bool convex, bool aa);
-    void stroke(std::span<const Vec2> pts, bool closed, float width, const Color& c,
-                bool round_joins, bool round_caps, bool aa);
-    void draw_box(const Rect2& r, const CornerRadii& radii, float border, const Color& c, bool aa);
+    void apply_clip(bool clipped, const Rect2& clip);
     void upload_standard(const ShaderProgram& program, const Transform2D& model,
                          const Color& modulate);
-
-    Vec2 target_{1, 1};
-    Transform2D view_, model_, full_;
-    Color modulate_;
-    bool additive_ = false;
-    float aa_px_ = 1.0f;
-
-    std::vector<Vertex> verts_;
-    std::vector<uint32_t> indices_;
-    GLuint batch_tex_ = 0;
-    bool batch_additive_ = false;
-    std::vector<Rect2> clips_;  // in target pixels, each inside the one before
 
     std::shared_ptr<ShaderProgram> program_;
     GLint u_target_ = -1, u_tex_ = -1;
@@ -207,8 +56,6 @@ class Canvas {
     std::unique_ptr<InstancedQuadMesh> quad_;
     std::shared_ptr<Texture> white_;
     Stats stats_;
-    std::vector<Vec2> scratch_;
-    std::vector<Font::Quad> glyphs_;
 };
 
 }  // namespace zibble::gfx

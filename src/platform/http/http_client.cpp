@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/http/http_request_check.h"
+
 namespace zibble::http {
 
 namespace detail {
@@ -48,23 +50,6 @@ void global_init_once() {
     // global state is never torn down; the process ends with it.
     static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     (void)initialised;
-}
-
-bool starts_with_nocase(const std::string& s, const char* prefix) {
-    for (std::size_t i = 0; prefix[i]; ++i) {
-        if (i >= s.size()) return false;
-        if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
-    }
-    return true;
-}
-
-bool has_line_break(const std::string& s) {
-    return s.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
-}
-
-bool valid_header(const Header& h) {
-    if (h.name.empty() || has_line_break(h.name) || has_line_break(h.value)) return false;
-    return h.name.find(':') == std::string::npos && h.name.find(' ') == std::string::npos;
 }
 
 std::size_t on_write(char* data, std::size_t size, std::size_t count, void* user) {
@@ -133,35 +118,6 @@ Response finish(CURLcode code, Transfer& t) {
 
 }  // namespace
 
-Request Request::get(std::string url) {
-    Request r;
-    r.method = Method::Get;
-    r.url = std::move(url);
-    return r;
-}
-
-Request Request::post_json(std::string url, std::string json_text) {
-    Request r;
-    r.method = Method::Post;
-    r.url = std::move(url);
-    r.body = std::move(json_text);
-    r.headers.push_back({"Content-Type", "application/json"});
-    return r;
-}
-
-Request Request::patch_json(std::string url, std::string json_text) {
-    Request r = post_json(std::move(url), std::move(json_text));
-    r.method = Method::Patch;
-    return r;
-}
-
-Request Request::del(std::string url) {
-    Request r;
-    r.method = Method::Delete;
-    r.url = std::move(url);
-    return r;
-}
-
 HttpClient::HttpClient() : alive_(std::make_shared<bool>(true)) {
     global_init_once();
     multi_ = curl_multi_init();
@@ -175,11 +131,7 @@ HttpClient::~HttpClient() {
 
 RequestId HttpClient::start(Request request, Completion done) {
     if (stopped_ || !multi_) return 0;
-    if (!starts_with_nocase(request.url, "http://") && !starts_with_nocase(request.url, "https://"))
-        return 0;
-    if (has_line_break(request.url)) return 0;
-    for (const auto& h : request.headers)
-        if (!valid_header(h)) return 0;
+    if (!request_acceptable(request)) return 0;
 
     auto t = std::make_unique<Transfer>();
     t->easy = curl_easy_init();
@@ -212,6 +164,8 @@ RequestId HttpClient::start(Request request, Completion done) {
     set(curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L));
     set(curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L));
     set(curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L));
+    if (!ca_file_.empty()) set(curl_easy_setopt(e, CURLOPT_CAINFO, ca_file_.c_str()));
+    if (request.accept_gzip) set(curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "gzip"));
     set(curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &on_write));
     set(curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get()));
     set(curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errbuf));

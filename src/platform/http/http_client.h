@@ -32,6 +32,9 @@ struct Request {
     // The file is kept only when the transfer completed with a 2xx status;
     // anything else removes it, so no partial or error page stays behind.
     std::string download_path;
+    // Ask for a gzip-compressed answer and decode it; max_bytes then counts
+    // the decoded bytes.
+    bool accept_gzip = false;
 
     static constexpr double DEFAULT_TIMEOUT = 10.0;
 
@@ -98,11 +101,16 @@ class HttpClient {
     void stop();
 
     bool stopped() const { return stopped_; }
+
+    // Certificates to trust instead of the system's (a test's own
+    // authority); "" for the system's. Verification stays on either way.
+    void set_ca_file(std::string path) { ca_file_ = std::move(path); }
     std::size_t in_flight() const { return transfers_.size(); }
 
   private:
     void* multi_ = nullptr;  // CURLM*
     bool stopped_ = false;
+    std::string ca_file_;
     RequestId next_id_ = 0;
     std::unordered_map<RequestId, std::unique_ptr<detail::Transfer>> transfers_;
     // Transfers that ended in the running poll() and await their completion.

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 
+#include "platform/res/resource_path.h"
 #include "platform/sys/files.h"
 
 namespace zibble::res {
@@ -26,26 +27,6 @@ State& state() {
 std::string last_error() {
     const char* e = PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
     return e ? e : "unknown error";
-}
-
-// The path in its one canonical form ("a/b.png"), or empty when refused.
-std::string canonical(std::string_view path) {
-    std::string out;
-    std::size_t at = 0;
-    while (at <= path.size()) {
-        std::size_t slash = path.find('/', at);
-        if (slash == std::string_view::npos) slash = path.size();
-        const std::string_view part = path.substr(at, slash - at);
-        at = slash + 1;
-        if (part.empty() || part == ".") continue;
-        if (part == "..") return {};
-        for (const char c : part) {
-            if (c == '\0' || c == '\\' || c == ':') return {};
-        }
-        if (!out.empty()) out.push_back('/');
-        out.append(part);
-    }
-    return out;
 }
 
 }  // namespace
@@ -105,11 +86,11 @@ std::vector<std::string> mounted_packs() {
 }
 
 bool is_valid_path(std::string_view path) {
-    return !canonical(path).empty();
+    return !canonical_path(path).empty();
 }
 
 bool exists(std::string_view path) {
-    const std::string p = canonical(path);
+    const std::string p = canonical_path(path);
     if (p.empty()) return false;
     if (!state().started) return file_exists(path_join(state().root, p));
     PHYSFS_Stat st{};
@@ -117,7 +98,7 @@ bool exists(std::string_view path) {
 }
 
 std::optional<std::string> read(std::string_view path, std::size_t max_bytes) {
-    const std::string p = canonical(path);
+    const std::string p = canonical_path(path);
     if (p.empty()) return std::nullopt;
     State& s = state();
     std::optional<std::string> out;
@@ -139,7 +120,7 @@ std::optional<std::string> read(std::string_view path, std::size_t max_bytes) {
 }
 
 std::vector<std::string> list(std::string_view dir) {
-    const std::string p = canonical(dir);
+    const std::string p = canonical_path(dir);
     State& s = state();
     if (!s.started) return list_dir(p.empty() ? s.root : path_join(s.root, p));
     std::vector<std::string> names;
@@ -153,7 +134,7 @@ std::vector<std::string> list(std::string_view dir) {
 }
 
 bool was_loaded(std::string_view path) {
-    const std::string p = canonical(path);
+    const std::string p = canonical_path(path);
     return !p.empty() && state().loaded.count(p) != 0;
 }
 

@@ -1,45 +1,21 @@
 #include "platform/sys/hash.h"
 
-#include <openssl/evp.h>
-
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
 namespace zibble {
-namespace {
 
-std::string to_hex(const unsigned char* d, unsigned n) {
+std::string hex_lower(std::string_view bytes) {
     static const char digits[] = "0123456789abcdef";
     std::string out;
-    out.reserve(n * 2);
-    for (unsigned i = 0; i < n; ++i) {
-        out.push_back(digits[d[i] >> 4]);
-        out.push_back(digits[d[i] & 15]);
+    out.reserve(bytes.size() * 2);
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        out.push_back(digits[b >> 4]);
+        out.push_back(digits[b & 15]);
     }
     return out;
-}
-
-}  // namespace
-
-struct Sha256::Impl {
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    Impl() { EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr); }
-    ~Impl() { EVP_MD_CTX_free(ctx); }
-};
-
-Sha256::Sha256() : impl_(std::make_unique<Impl>()) {}
-Sha256::~Sha256() = default;
-
-void Sha256::update(std::string_view data) {
-    if (!data.empty()) EVP_DigestUpdate(impl_->ctx, data.data(), data.size());
-}
-
-std::string Sha256::finish_hex() {
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned n = 0;
-    EVP_DigestFinal_ex(impl_->ctx, md, &n);
-    EVP_DigestInit_ex(impl_->ctx, EVP_sha256(), nullptr);
-    return to_hex(md, n);
 }
 
 std::string sha256_hex(std::string_view data) {
@@ -67,13 +43,42 @@ std::optional<std::string> sha256_file_hex(const std::string& path) {
     return h.finish_hex();
 }
 
+namespace {
+
+constexpr char BASE64_ALPHABET[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+int base64_value(char c) {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+}
+
+}  // namespace
+
 std::string base64_encode(std::string_view data) {
-    std::string out(4 * ((data.size() + 2) / 3), '\0');
-    if (data.empty()) return out;
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                  reinterpret_cast<const unsigned char*>(data.data()),
-                                  static_cast<int>(data.size()));
-    out.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    std::string out;
+    out.reserve(4 * ((data.size() + 2) / 3));
+    std::size_t i = 0;
+    for (; i + 3 <= data.size(); i += 3) {
+        const uint32_t v = static_cast<uint32_t>(static_cast<unsigned char>(data[i])) << 16 |
+                           static_cast<uint32_t>(static_cast<unsigned char>(data[i + 1])) << 8 |
+                           static_cast<unsigned char>(data[i + 2]);
+        for (int shift = 18; shift >= 0; shift -= 6)
+            out.push_back(BASE64_ALPHABET[(v >> shift) & 63]);
+    }
+    const std::size_t rest = data.size() - i;
+    if (rest > 0) {
+        uint32_t v = static_cast<uint32_t>(static_cast<unsigned char>(data[i])) << 16;
+        if (rest == 2) v |= static_cast<uint32_t>(static_cast<unsigned char>(data[i + 1])) << 8;
+        out.push_back(BASE64_ALPHABET[(v >> 18) & 63]);
+        out.push_back(BASE64_ALPHABET[(v >> 12) & 63]);
+        out.push_back(rest == 2 ? BASE64_ALPHABET[(v >> 6) & 63] : '=');
+        out.push_back('=');
+    }
     return out;
 }
 
@@ -92,12 +97,19 @@ std::optional<std::string> base64_decode(std::string_view text) {
             return std::nullopt;
         }
     }
-    std::string out(text.size() / 4 * 3, '\0');
-    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                  reinterpret_cast<const unsigned char*>(text.data()),
-                                  static_cast<int>(text.size()));
-    if (n < 0 || static_cast<std::size_t>(n) < pad) return std::nullopt;
-    out.resize(static_cast<std::size_t>(n) - pad);
+    std::string out;
+    out.reserve(text.size() / 4 * 3);
+    for (std::size_t i = 0; i < text.size(); i += 4) {
+        uint32_t v = 0;
+        for (std::size_t k = 0; k < 4; ++k) {
+            const int d = text[i + k] == '=' ? 0 : base64_value(text[i + k]);
+            v = v << 6 | static_cast<uint32_t>(d);
+        }
+        out.push_back(static_cast<char>(v >> 16));
+        out.push_back(static_cast<char>(v >> 8 & 255));
+        out.push_back(static_cast<char>(v & 255));
+    }
+    out.resize(out.size() - pad);
     return out;
 }
 

@@ -7,6 +7,9 @@
 
 namespace zibble {
 
+// Bytes as lower-case hex digits, two per byte.
+std::string hex_lower(std::string_view bytes);
+
 // SHA-256 of bytes as 64 lower-case hex digits.
 std::string sha256_hex(std::string_view data);
 // SHA-256 of a file, read in pieces; nothing when the file cannot be read.

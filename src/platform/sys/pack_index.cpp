@@ -60,7 +60,7 @@ std::vector<std::string> list_pack_entries(uint64_t size, const PackReader& read
     const uint32_t dir_at = u32(e, end + 16);
     if (total == 0xffff || dir_size == 0xffffffffu || dir_at == 0xffffffffu) return {};  // zip64
     if (disk != 0 || dir_disk != 0 || here != total) return {};
-    if (total > MAX_PACK_ENTRIES) return {};
+    if (static_cast<uint32_t>(total) > MAX_PACK_ENTRIES) return {};
     const uint64_t end_at = tail_at + end;
     if (static_cast<uint64_t>(dir_at) + dir_size > end_at) return {};
 

@@ -17,6 +17,7 @@
 #include "net/protocol/memory_transport.h"
 #include "net/protocol/server_messages.h"
 #include "services/session_api.h"
+#include "support/fake_session.h"
 
 namespace zibble::test {
 
@@ -145,7 +146,10 @@ class NetViewTest : public ::testing::Test {
         head.input_ack = ack;
         head.hunters = std::move(hunters);
         Protocol::SnapshotCommon common;
-        common.arena_radius = 1800.0;
+        common.arena_radius = snap_arena_;
+        common.round_state = snap_round_;
+        common.time_left = snap_clock_;
+        common.pause_left = snap_clock_;
         common.snakes = snakes;
         send_raw(Protocol::encode_snapshot(head, Protocol::encode_snapshot_common(common)));
     }
@@ -178,6 +182,10 @@ class NetViewTest : public ::testing::Test {
     }
 
     double clock_ = 100.0;
+    // The room-wide part of the snapshots sent.
+    double snap_arena_ = 1800.0;
+    RoundState snap_round_ = RoundState::PLAYING;
+    double snap_clock_ = 0.0;
     Protocol::MemoryNetwork net_;
     std::shared_ptr<Protocol::MemoryTransport> server_;
     std::shared_ptr<NetWorldView> view_;
@@ -198,25 +206,6 @@ class NetViewTest : public ::testing::Test {
 namespace zibble::test {
 
 // A match session that only holds the fields the view reads and writes.
-class SessionStub : public SessionApi {
-  public:
-    SessionStub() { previous_ = SessionApi::set_current(this); }
-    ~SessionStub() override { SessionApi::set_current(previous_); }
-    std::shared_ptr<WorldView> view() const override { return nullptr; }
-    void start_bench() override {}
-    void start_offline(Mode) override {}
-    void create_room(Mode) override {}
-    void join_room(const std::string&) override {}
-    void rejoin_room(const std::string&) override {}
-    bool create_lan_room(Mode) override { return false; }
-    void join_lan_room(const LanRoomInfo&) override {}
-    bool is_hosting_lan() const override { return false; }
-    void leave() override {}
-    void cancel_connect() override {}
-    std::string api_base() const override { return ""; }
-
-  private:
-    SessionApi* previous_ = nullptr;
-};
+using SessionStub = FakeSession;
 
 }  // namespace zibble::test

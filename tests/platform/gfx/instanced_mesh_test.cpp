@@ -171,6 +171,28 @@ void main() { o_color = color; }
     EXPECT_TRUE(near_pixel(img, 24, 8, {255, 255, 255, 255}));  // white cannot get brighter
 }
 
+// A material draw obeys the canvas's clip, also when nothing else was drawn
+// since the clip was pushed, and the shapes after it keep theirs.
+TEST_F(InstancedPixels, MaterialDrawsStayInsideTheClip) {
+    auto prog = ShaderProgram::build_fragment(R"(
+in vec2 v_world;
+out vec4 o_color;
+void main() { o_color = vec4(0.0, 0.0, 0.0, 1.0); }
+)");
+    ASSERT_TRUE(prog);
+    Material black(prog);
+    Image img = render(32, 32, Color::white(), [&](Canvas& c) {
+        c.push_clip(Rect2(0, 0, 16, 32));
+        c.draw_quad(black, Transform2D::make({16, 8}, 0, {32, 16}));
+        c.draw_rect(Rect2(0, 16, 32, 16), Color(1, 0, 0));
+        c.pop_clip();
+    });
+    EXPECT_TRUE(near_pixel(img, 4, 4, kBlack));
+    EXPECT_TRUE(near_pixel(img, 28, 4, kWhite));
+    EXPECT_TRUE(near_pixel(img, 4, 28, kRed));
+    EXPECT_TRUE(near_pixel(img, 28, 28, kWhite));
+}
+
 TEST_F(InstancedPixels, DataTextureLimitsAndRows) {
     EXPECT_FALSE(DataTexture::create(0, 4));
     EXPECT_FALSE(DataTexture::create(4, 4, 3));

@@ -473,5 +473,92 @@ TEST(HttpClientTls, UntrustedCertificateIsRefused) {
     EXPECT_NE(got->error.find("certificate"), std::string::npos) << got->error;
 }
 
+// A gzip answer is decoded, and the size cap counts the decoded bytes: a
+// small compressed body cannot expand past it.
+TEST_F(HttpClientTest, GzipAnswersAreDecodedAndCappedAfterDecoding) {
+    Reply r = Reply::json(std::string(100000, 'a'));
+    r.gzip = true;
+    server.on("/z", r);
+    Request req = Request::get(url("/z"));
+    req.accept_gzip = true;
+    auto got = run(req);
+    ASSERT_TRUE(got);
+    EXPECT_TRUE(got->ok());
+    EXPECT_EQ(got->body.size(), 100000u);
+    EXPECT_EQ(server.requests().back().header("Accept-Encoding"), "gzip");
+
+    req.max_bytes = 50000;  // far above the compressed size, below the decoded
+    got = run(req);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->failure, Failure::TooLarge);
+}
+
+// A connection dropped mid-body fails the transfer, and a download keeps no
+// partial file.
+TEST_F(HttpClientTest, ABodyCutOffMidwayFails) {
+    Reply r = Reply::json(std::string(200000, 'b'));
+    r.cut_after = 70000;
+    server.on("/cut", r);
+    const fs::path file = temp_file("cut.bin");
+    Request req = Request::get(url("/cut"));
+    req.download_path = file.string();
+    auto got = run(req);
+    ASSERT_TRUE(got);
+    EXPECT_FALSE(got->ok());
+    EXPECT_NE(got->failure, Failure::None);
+    EXPECT_FALSE(fs::exists(file));
+}
+
+// A held answer comes only when the test releases it.
+TEST_F(HttpClientTest, HeldAnswersWaitForTheirRelease) {
+    Reply r = Reply::json("{\"late\":true}");
+    r.held = true;
+    server.on("/late", r);
+    std::optional<Response> got;
+    client.start(Request::get(url("/late")), [&](const Response& resp) { got = resp; });
+    ASSERT_TRUE(poll_until([&] { return server.held() == 1; }, [&] { pump(); }));
+    for (int i = 0; i < 20; ++i)
+        pump();
+    EXPECT_FALSE(got);
+    EXPECT_EQ(server.release_held(), 1u);
+    ASSERT_TRUE(poll_until([&] { return got.has_value(); }, [&] { pump(); }));
+    EXPECT_EQ(got->body, "{\"late\":true}");
+}
+
+// A server whose self-signed certificate the client was told to trust.
+TEST(HttpClientTls, ATrustedTestAuthorityIsAccepted) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("zibble_tls_ok_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const auto files = FakeHttpServer::TlsFiles::make_self_signed(dir.string());
+    FakeHttpServer server(files);
+    ASSERT_TRUE(server.listening());
+    server.on("/hello", Reply::json("{\"tls\":1}"));
+    HttpClient client;
+    client.set_ca_file(files.cert_file);
+    std::optional<Response> got;
+    client.start(Request::get(server.url() + "/hello"), [&](const Response& r) { got = r; });
+    poll_until([&] { return got.has_value(); },
+               [&] {
+                   server.poll();
+                   client.poll();
+               });
+    // Without the trust the same server is refused.
+    HttpClient plain;
+    std::optional<Response> refused;
+    plain.start(Request::get(server.url() + "/hello"), [&](const Response& r) { refused = r; });
+    poll_until([&] { return refused.has_value(); },
+               [&] {
+                   server.poll();
+                   plain.poll();
+               });
+    fs::remove_all(dir);
+    ASSERT_TRUE(got);
+    EXPECT_TRUE(got->ok()) << got->error;
+    EXPECT_EQ(got->body, "{\"tls\":1}");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->failure, Failure::Transport);
+}
+
 }  // namespace
 }  // namespace zibble::http

@@ -342,3 +342,30 @@ TEST(WsTransport, EveryInterfaceListenerServesLoopback) {
 
 }  // namespace
 }  // namespace zibble
+
+namespace zibble {
+namespace {
+
+TEST(WsTransport, AClientRefusesAddressesItCannotUseSafely) {
+    const char* refused[] = {
+        "http://localhost/ws",        // not a WebSocket address
+        "ws://",                      // no host
+        "ws://host:/ws",              // empty port
+        "ws://host:80a/ws",           // port not a number
+        "ws://host:123456/ws",        // port too long
+        "ws://user@host/ws",          // credentials have no place here
+        "ws://host/ws\r\nX-Evil: 1",  // would add a header to the upgrade
+        "wss://host/a b",             // would break the request line
+        "ws://[::1/ws",               // unclosed IPv6 literal
+    };
+    for (const char* url : refused) {
+        WsClient c;
+        EXPECT_FALSE(c.connect(url)) << url;
+    }
+    WsClient plain, secure;
+    EXPECT_TRUE(plain.connect("ws://127.0.0.1:9/ws"));
+    EXPECT_TRUE(secure.connect("wss://localhost/ws"));
+}
+
+}  // namespace
+}  // namespace zibble

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The web build: the game client as a page in build/web (index.html with its
+# script, WebAssembly and packed resources), for any static server or the
+# room server's HTTP port. Uses Debian's Emscripten, offline.
+#   scripts/build-web.sh [JOBS]
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$here"
+jobs="${1:-$(nproc)}"
+
+for tool in emcmake emcc; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "build-web: $tool not found (run scripts/install-deps.sh)" >&2
+    exit 1
+  fi
+done
+# Debian's Emscripten finds its JavaScript modules only through NODE_PATH.
+export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
+
+JOBS="$jobs" scripts/web-sdl2.sh build/web-deps/sdl2
+
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+
+# The images the game paints at build time come from a native build of their
+# generator (only it and the rules it draws with are compiled).
+cmake -S . -B build/web-tools -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=Release \
+  -DZIBBLE_WERROR="${WERROR:-ON}" -DZIBBLE_TESTS=OFF -DZIBBLE_BENCH=OFF >/dev/null
+cmake --build build/web-tools -j "$jobs" --target zibble_assets
+emcmake cmake -S . -B build/web-cmake -G Ninja "${launcher[@]}" \
+  -DCMAKE_BUILD_TYPE=Release -DZIBBLE_WERROR="${WERROR:-ON}" \
+  -DZIBBLE_WEB_SDL2="$here/build/web-deps/sdl2" \
+  -DZIBBLE_WEB_PAGE_DIR="$here/build/web" >/dev/null
+cmake --build build/web-cmake -j "$jobs" --target zibble
+
+# The licences of what the page ships besides the game's own work.
+mkdir -p build/web/licenses
+cp build/web-deps/sdl2/LICENSE-SDL2.txt build/web/licenses/
+if [ -f assets/fonts/OFL.txt ]; then cp assets/fonts/OFL.txt build/web/licenses/LilitaOne-OFL.txt; fi
+echo "build-web: the page is in build/web (serve it, then open index.html)"

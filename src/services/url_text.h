@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zibble {
+
+// Percent-encodes everything but the unreserved characters (letters, digits,
+// "-", "_", ".", "~"), for a path segment or a query value.
+std::string uri_encode(std::string_view text);
+// Decodes %XX escapes and "+" as a space; a broken escape stays as it is.
+std::string uri_decode(std::string_view text);
+// The decoded value of a parameter of a query string ("?a=1&b=2" or "a=1&b=2").
+std::optional<std::string> query_value(std::string_view query, std::string_view name);
+
+// The host of an "http://" or "https://" URL, lower-cased, without user,
+// port or brackets; "" when the URL has neither scheme.
+std::string url_host(std::string_view url);
+// A host that names this machine's loopback interface: "localhost", an
+// IPv4 address in 127.0.0.0/8, or "::1". A longer name that only begins like
+// one ("localhost.example") is not.
+bool is_loopback_host(std::string_view host);
+
+}  // namespace zibble

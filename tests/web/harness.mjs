@@ -1,0 +1,129 @@
+// What the web tests share: a static server for a page folder on loopback,
+// Debian's Chromium (found on PATH, or ZIBBLE_CHROMIUM) driven headless by
+// playwright-core, the page's console, and pixels read from screenshots.
+import { execFileSync } from "node:child_process";
+import { createReadStream, existsSync, statSync } from "node:fs";
+import http from "node:http";
+import path from "node:path";
+import { chromium } from "playwright-core";
+
+export const ROOT = path.resolve(path.dirname(new URL(import.meta.url).pathname), "../..");
+
+const TYPES = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript",
+  ".wasm": "application/wasm",
+  ".data": "application/octet-stream",
+  ".txt": "text/plain; charset=utf-8",
+};
+
+// Serves `dir` on 127.0.0.1 at a free port; `routes` may answer paths first
+// (a function (req, res) returning true when it answered).
+export async function serveFolder(dir, routes = () => false) {
+  const server = http.createServer((req, res) => {
+    if (routes(req, res)) return;
+    const url = new URL(req.url, "http://127.0.0.1");
+    const rel = decodeURIComponent(url.pathname).replace(/^\/+/, "") || "index.html";
+    const file = path.resolve(dir, rel);
+    if (!file.startsWith(path.resolve(dir) + path.sep) || !existsSync(file) ||
+        !statSync(file).isFile()) {
+      res.writeHead(404, { "Content-Type": "text/plain" });
+      res.end("not found");
+      return;
+    }
+    res.writeHead(200, {
+      "Content-Type": TYPES[path.extname(file)] || "application/octet-stream",
+      "Cache-Control": "no-store",
+    });
+    createReadStream(file).pipe(res);
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  return {
+    url: `http://127.0.0.1:${server.address().port}`,
+    port: server.address().port,
+    close: () => new Promise((resolve) => { server.closeAllConnections(); server.close(resolve); }),
+  };
+}
+
+export function findChromium() {
+  if (process.env.ZIBBLE_CHROMIUM) return process.env.ZIBBLE_CHROMIUM;
+  for (const name of ["chromium", "chromium-browser"]) {
+    try {
+      return execFileSync("sh", ["-c", `command -v ${name}`], { encoding: "utf8" }).trim();
+    } catch {
+      // not this one
+    }
+  }
+  throw new Error("no chromium on PATH (scripts/install-deps.sh installs Debian's)");
+}
+
+// A fresh headless browser with an empty profile; WebGL 2 on SwiftShader.
+export async function launchBrowser() {
+  return chromium.launch({
+    executablePath: findChromium(),
+    headless: true,
+    args: [
+      "--disable-gpu",
+      "--enable-unsafe-swiftshader",
+      "--disable-quic",
+      "--no-first-run",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+      "--autoplay-policy=no-user-gesture-required",
+    ],
+  });
+}
+
+// Records the page's console and uncaught errors.
+export function recordConsole(page) {
+  const log = { lines: [], errors: [] };
+  page.on("console", (msg) => {
+    const text = msg.text();
+    log.lines.push(text);
+    if (msg.type() === "error") log.errors.push(text);
+  });
+  page.on("pageerror", (err) => log.errors.push(`uncaught: ${err.message}`));
+  return log;
+}
+
+// Waits until a console line matches `pattern`; answers the line.
+export async function waitForLine(log, pattern, timeoutMs = 15000) {
+  const until = Date.now() + timeoutMs;
+  for (;;) {
+    const line = log.lines.find((l) => pattern.test(l));
+    if (line) return line;
+    if (Date.now() > until) {
+      throw new Error(`no console line like ${pattern} within ${timeoutMs} ms; ` +
+                      `last lines: ${log.lines.slice(-8).join(" | ")}; errors: ${log.errors.join(" | ")}`);
+    }
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+// The page's pixels as {width, height, data: RGBA bytes} from a screenshot.
+export async function screenshotPixels(page) {
+  const png = await page.screenshot({ type: "png" });
+  return page.evaluate(async (b64) => {
+    const img = new Image();
+    img.src = `data:image/png;base64,${b64}`;
+    await img.decode();
+    const c = document.createElement("canvas");
+    c.width = img.width;
+    c.height = img.height;
+    const g = c.getContext("2d");
+    g.drawImage(img, 0, 0);
+    return { width: c.width, height: c.height, data: Array.from(g.getImageData(0, 0, c.width, c.height).data) };
+  }, png.toString("base64"));
+}
+
+// Share of pixels within `tolerance` of the colour [r, g, b].
+export function shareOfColour(pixels, [r, g, b], tolerance = 6) {
+  let n = 0;
+  const d = pixels.data;
+  for (let i = 0; i < d.length; i += 4) {
+    if (Math.abs(d[i] - r) <= tolerance && Math.abs(d[i + 1] - g) <= tolerance &&
+        Math.abs(d[i + 2] - b) <= tolerance) n++;
+  }
+  return n / (d.length / 4);
+}
