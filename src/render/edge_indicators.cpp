@@ -275,10 +275,10 @@ void EdgeIndicators::point(Ind& ind, Vec2 w, const std::shared_ptr<gfx::Texture>
     const double far = std::clamp((dist - 0.5 * diag_) / (2.0 * diag_), 0.0, 1.0);
     const double pulse = 1.0 + 0.06 * std::sin(5.0 * clock_ + ind.kind);
     const double scale = rmath::lerp(1.0, 0.72, far) * (ind.kind == PICKUP ? 0.82 : 1.0) * pulse;
-    ind.root->position = to_gfx(p);
+    ind.root->position = gfx::to_draw(p);
     ind.root->scale = uniform(scale);
     ind.arrow->rotation = static_cast<float>(std::atan2(u.y, u.x));
-    ind.arrow->position = to_gfx(u * 36.0f);
+    ind.arrow->position = gfx::to_draw(u * 36.0f);
     if (ind.kind == LEADER && clock_ >= ind.next_text) {
         ind.next_text = clock_ + 0.33;
         const int m = metres(dist);

@@ -238,13 +238,13 @@ void FxLayer::death_pop(Vec2 center, std::span<const Vec2> points, std::span<con
     if (!ready_) return;
     gfx::ParticlesNode* b = bursts_[static_cast<size_t>(next_burst_)];
     next_burst_ = (next_burst_ + 1) % BURST_POOL;
-    b->position = to_gfx(center);
+    b->position = gfx::to_draw(center);
     auto& e = b->emitter;
     e.position = b->position;
     e.emission_points.clear();
     e.emission_colors.clear();
     for (size_t i = 0; i < points.size(); ++i) {
-        e.emission_points.push_back(to_gfx(points[i] - center));
+        e.emission_points.push_back(gfx::to_draw(points[i] - center));
         e.emission_colors.push_back(i < colors.size() ? colors[i] : Color::white());
     }
     const double s = radius * 0.95 / 48.0;
@@ -259,7 +259,7 @@ void FxLayer::ring(Vec2 center, double radius, const Color& color) {
     if (!ready_) return;
     gfx::ParticlesNode* r = rings_[static_cast<size_t>(next_ring_)];
     next_ring_ = (next_ring_ + 1) % RING_POOL;
-    r->position = to_gfx(center);
+    r->position = gfx::to_draw(center);
     auto& e = r->emitter;
     e.position = r->position;
     e.scale_min = e.scale_max = static_cast<float>(radius * 2.0 / 128.0);
@@ -271,7 +271,7 @@ void FxLayer::confetti(Vec2 center) {
     if (!ready_) return;
     gfx::ParticlesNode* c = confetti_[static_cast<size_t>(next_confetti_)];
     next_confetti_ = (next_confetti_ + 1) % CONFETTI_POOL;
-    c->position = to_gfx(center);
+    c->position = gfx::to_draw(center);
     c->emitter.position = c->position;
     c->emitter.restart();
 }
@@ -280,7 +280,7 @@ void FxLayer::revenge(Vec2 center) {
     if (!ready_) return;
     gfx::ParticlesNode* s = sparks_[static_cast<size_t>(next_spark_)];
     next_spark_ = (next_spark_ + 1) % SPARK_POOL;
-    s->position = to_gfx(center);
+    s->position = gfx::to_draw(center);
     s->emitter.position = s->position;
     s->emitter.restart();
     ring(center, 170.0, Color::rgb(0xff4d5e));
@@ -301,7 +301,7 @@ void FxLayer::punch_impact(Vec2 pos, Vec2 dir, double size) {
     im.star->set_visible(true);
     im.glove->set_visible(true);
     auto& e = im.sparks->emitter;
-    im.sparks->position = to_gfx(pos);
+    im.sparks->position = gfx::to_draw(pos);
     e.position = im.sparks->position;
     const double k = size / 220.0;
     e.scale_min = static_cast<float>(0.45 * k);
@@ -316,7 +316,7 @@ void FxLayer::place_impact(Impact& im) {
     const Vec2 P = im.pos, D = im.dir;
     const double open = std::min(t / 0.09, 1.0);
     const double side = S * (0.35 + 0.85 * open - 0.25 * smoothstep(0.12, 0.42, t));
-    im.star->position = to_gfx(P - D * static_cast<float>(0.22 * S));
+    im.star->position = gfx::to_draw(P - D * static_cast<float>(0.22 * S));
     im.star->scale = {static_cast<float>(side), static_cast<float>(side)};
     im.star->modulate.a = static_cast<float>(1.0 - smoothstep(0.231, 0.42, t));
 
@@ -324,7 +324,7 @@ void FxLayer::place_impact(Impact& im) {
     const double jab = std::min(t / 0.08, 1.0);
     const double back = smoothstep(0.16, 0.42, t);
     const double pull = reach * (1.0 - jab) + 0.35 * reach + 0.6 * reach * back;
-    im.glove->position = to_gfx(P - D * static_cast<float>(pull));
+    im.glove->position = gfx::to_draw(P - D * static_cast<float>(pull));
     im.glove->rotation = static_cast<float>(std::atan2(D.y, D.x));
     const auto k = static_cast<float>(S * 0.62 / 256.0 * (1.0 + 0.25 * (1.0 - jab)));
     im.glove->scale = {k, D.x < 0.0f ? -k : k};
@@ -338,13 +338,13 @@ void FxLayer::nuke(Vec2 center, double reach) {
     nuke_center_ = center;
     nuke_reach_ = std::max(reach, 300.0);
     for (auto* r : shock_) {
-        r->position = to_gfx(center);
+        r->position = gfx::to_draw(center);
         r->set_visible(false);
     }
-    core_->position = to_gfx(center);
+    core_->position = gfx::to_draw(center);
     core_->set_visible(true);
     const double k = nuke_reach_ / 1400.0;
-    kaboom_->position = to_gfx(center);
+    kaboom_->position = gfx::to_draw(center);
     auto& e = kaboom_->emitter;
     e.position = kaboom_->position;
     e.emission_radius = static_cast<float>(120.0 * k);
@@ -409,7 +409,7 @@ void FxLayer::update(double delta) {
 
 void FxLayer::warm(Vec2 at, bool done) {
     if (!ready_) return;
-    const gfx::Vec2 p = to_gfx(at);
+    const gfx::Vec2 p = gfx::to_draw(at);
     for (auto& im : impacts_) {
         if (im.t >= 0.0) continue;
         im.star->set_visible(!done);

@@ -259,7 +259,7 @@ void OverlayLayer::marker(const std::shared_ptr<gfx::Texture>& tex, Vec2 pos, do
     if (m->texture != tex) m->texture = tex;
     m->scale = uniform(width / 256.0);
     m->rotation = static_cast<float>(rot);
-    m->position = to_gfx(pos);
+    m->position = gfx::to_draw(pos);
 }
 
 TextNode* OverlayLayer::next_label() {
@@ -281,7 +281,7 @@ void OverlayLayer::label(std::string_view text, Vec2 pos) {
     t->set_text(text);
     const auto s = static_cast<float>(0.9 / zoom);
     if (std::fabs(t->scale.x - s) > 0.0005f) t->scale = {s, s};
-    t->position = to_gfx(pos);
+    t->position = gfx::to_draw(pos);
 }
 
 gfx::MaterialQuad* OverlayLayer::next_ring() {
@@ -300,7 +300,7 @@ gfx::MaterialQuad* OverlayLayer::next_ring() {
 void OverlayLayer::magnet(Vec2 head, double pull_radius) {
     if (!ready_) return;
     gfx::MaterialQuad* q = next_ring();
-    q->position = to_gfx(head);
+    q->position = gfx::to_draw(head);
     q->scale = uniform(2.0 * pull_radius);
 }
 
@@ -363,14 +363,14 @@ void OverlayLayer::warm(Vec2 at_pos, bool done) {
         f.node->set_text("+0123456789");
         f.node->modulate.a = 1.0f;
         f.node->scale = {0.01f, 0.01f};
-        f.node->position = to_gfx(at_pos);
+        f.node->position = gfx::to_draw(at_pos);
         f.node->set_visible(!done);
     }
     if (!badges_.empty() && badges_[0].hits < 0) {
         TextNode* n = badges_[0].number;
         n->set_text("0123456789");
         n->scale = {0.01f, 0.01f};
-        n->position = to_gfx(at_pos);
+        n->position = gfx::to_draw(at_pos);
         n->set_visible(!done);
     }
 }

@@ -463,7 +463,7 @@ void SnakeSlots::write_record(SnakeSlot& s, const SnakeView& sv, int row, const 
 
 void SnakeSlots::place_extras(SnakeSlot& s, const SnakeView& sv, const SlotFrame& f) {
     const double r = sv.radius;
-    const gfx::Vec2 head = to_gfx(s.head_pos);
+    const gfx::Vec2 head = gfx::to_draw(s.head_pos);
     const bool shield_power = s.power == PowerUp::SHIELD || s.power2 == PowerUp::SHIELD;
     if (shield_power) {
         if (!s.bubble_is_shield || !s.bubble->visible()) s.bubble->modulate.a = 1.0f;

@@ -160,7 +160,7 @@ void WorldRenderer::render(double delta) {
     camera_.update(view, delta, time_, viewport_);
     const auto zoom = static_cast<float>(camera_.zoom());
     if (std::fabs(camera_node_->zoom - zoom) > 0.0004f) camera_node_->zoom = zoom;
-    camera_node_->position = to_gfx(camera_.center());
+    camera_node_->position = gfx::to_draw(camera_.center());
     t[1] = static_cast<int64_t>(monotonic_usec());
 
     SlotFrame f;

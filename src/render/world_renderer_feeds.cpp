@@ -89,7 +89,7 @@ void WorldRenderer::update_edges(double raw_delta) {
     if (leader && leader->state != SnakeSlot::ALIVE) leader = nullptr;
     if (leader && leader->drawn && leader->on_screen) {
         const auto w = static_cast<float>(7.0 * leader->radius);
-        leader_glow_->position = to_gfx(leader->head_pos);
+        leader_glow_->position = gfx::to_draw(leader->head_pos);
         leader_glow_->scale = {w, w};
         leader_glow_->set_visible(true);
     } else {
