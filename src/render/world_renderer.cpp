@@ -7,28 +7,12 @@
 
 #include "core/palette.h"
 #include "platform/engine/scene_tree.h"
-#include "platform/sys/app_info.h"
-#include "platform/sys/bridges.h"
 #include "platform/sys/clock.h"
+#include "platform/sys/run_flags.h"
 #include "render/render_math.h"
 #include "render/render_quality.h"
 
 namespace zibble {
-
-namespace {
-
-// "--bench" among the arguments, or in the web build a page query with "bench".
-bool bench_requested() {
-    if (has_user_arg("--bench")) return true;
-    const PlatformServices& s = platform_services();
-    if (s.features->has("web") && s.web) {
-        Json q = s.web->eval("window.location.search");
-        if (q.is_string() && q.get<std::string>().find("bench") != std::string::npos) return true;
-    }
-    return false;
-}
-
-}  // namespace
 
 WorldRenderer::WorldRenderer() : Node2D("WorldRenderer") {}
 
