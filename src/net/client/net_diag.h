@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <nlohmann/json.hpp>
 #include <span>
 #include <string>
@@ -19,18 +18,6 @@ struct DiagContext {
     std::string app_version;
     int64_t patch = 0;
     int64_t config_version = 0;
-};
-
-// Where diagnostics reports go, set by the app: the player service, and a
-// plain JSON post for a view with an address of its own (10 s time-out, no
-// authorization). Unset (no display, no node tree, tests): reports are dropped.
-struct DiagPosting {
-    std::function<void(const nlohmann::ordered_json& report)> to_service;
-    std::function<void(const std::string& url, const std::string& json)> to_url;
-    static DiagPosting& instance() {
-        static DiagPosting posting;
-        return posting;
-    }
 };
 
 // The current values that statistics show beside the window's.

@@ -1,10 +1,19 @@
 // Statistics once a second and the diagnostics report.
 #include "core/game_config.h"
 #include "net/client/net_world_view.h"
-#include "net/client/platform_name.h"
+#include "platform/http/http_client.h"
 #include "platform/sys/app_info.h"
+#include "platform/sys/bridges.h"
+#include "services/platform_name.h"
+#include "services/player_service.h"
+#include "services/service_host.h"
+#include "services/updater.h"
 
 namespace zibble {
+
+namespace {
+constexpr double DIAG_POST_TIMEOUT = 10.0;
+}  // namespace
 
 void NetWorldView::track_stats(double t, double frame_dt) {
     diag_.on_frame(frame_dt, clock_.effective_delay(t));
@@ -23,12 +32,14 @@ void NetWorldView::refresh_net_stats(double t) {
 }
 
 nlohmann::ordered_json NetWorldView::diag_body(double t) const {
+    const Updater* updater = Updater::current();
     DiagContext ctx;
     ctx.player_id = req_player_id_;
     ctx.room = room_code;
-    ctx.platform = platform_name();
+    ctx.platform = os_name(*platform_services().features);
     ctx.app_version = app_version().empty() ? "0.0.0" : app_version();
-    ctx.patch = 0;
+    if (updater && !updater->app_version().empty()) ctx.app_version = updater->app_version();
+    ctx.patch = updater ? updater->mounted_patch() : 0;
     ctx.config_version = GameConfig::CONFIG_VERSION;
     const DiagNow v{rtt_, clock_.jitter(), clock_.effective_delay(t), clock_.delay_target(),
                     clock_.rate()};
@@ -42,12 +53,17 @@ void NetWorldView::post_diag(double t) {
     }
     last_diag_ = diag_body(t);
     diag_.reset_window(t);
-    const DiagPosting& posting = DiagPosting::instance();
     if (diag_url.empty()) {
-        if (posting.to_service) posting.to_service(last_diag_);
-    } else if (posting.to_url) {
-        posting.to_url(diag_url, last_diag_.dump());
+        // No service outside the running app (no HTTP client installed).
+        if (PlayerService* service = PlayerService::get_service())
+            service->post_diag(Json::parse(last_diag_.dump()));
+        return;
     }
+    http::HttpClient* client = ServiceHost::http();
+    if (!client) return;
+    http::Request request = http::Request::post_json(diag_url, last_diag_.dump());
+    request.timeout_seconds = DIAG_POST_TIMEOUT;
+    client->start(std::move(request), [](const http::Response&) {});
 }
 
 }  // namespace zibble
