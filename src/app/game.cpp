@@ -10,6 +10,7 @@
 #include "platform/sys/bridges.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/run_flags.h"
+#include "render/world_renderer.h"
 #include "services/service_host.h"
 #include "services/session_api.h"
 
@@ -59,8 +60,16 @@ void Game::on_ready() {
             if (SessionApi* s = session()) s->leave();
         });
     }
+    // The world's drawing needs the window's GL context: a tree without one
+    // (headless runs, tests) plays the match undrawn.
+    SceneTree* t = tree();
+    if (t && t->window() && !t->window()->gl_version().empty()) {
+        renderer_ = add_child(std::make_unique<WorldRenderer>());
+        move_child(renderer_, 0);
+        renderer_->bind(view_);
+    }
     // Culling needs the drawn world's visible rectangle as well.
-    culling_ = false;
+    culling_ = renderer_ && view_->has_cull_rect();
     bench_ = bench_requested();
     if (bench_ || debug_requested()) make_debug_overlay();
 }
@@ -103,11 +112,13 @@ void Game::process(double delta) {
     view->send_input(angle, boost);
     const uint64_t t1 = clock_usec();
 
-    // 2-3. Culling, then the view's update.
+    // 2-3. Culling by what was drawn last frame, then the view's update.
+    if (culling_) view->set_cull_rect(cull_rect_for(renderer_->get_visible_world_rect()));
     view->update(delta);
     const uint64_t t2 = clock_usec();
 
     // 4. The world's drawing.
+    if (renderer_) renderer_->render(delta);
     const uint64_t t3 = clock_usec();
 
     // 5. The in-game overlay.

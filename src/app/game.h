@@ -15,6 +15,7 @@ class SessionApi;
 namespace controls {
 class Label;
 }
+class WorldRenderer;
 
 // The game screen: the root of the game scene. It takes the current match's
 // view from the session, binds the screen's parts to it and runs the frame in
@@ -44,6 +45,9 @@ class Game final : public Node {
     bool bench() const { return bench_; }
     // The debug overlay's label, null unless the overlay was made.
     controls::Label* debug_label() const { return debug_label_; }
+    // The world's renderer (its camera steers the pointer); null in a tree
+    // without a GL context, where the match plays undrawn.
+    WorldRenderer* renderer() const { return renderer_; }
 
     void on_ready() override;
     void on_exit_tree() override;
@@ -60,6 +64,7 @@ class Game final : public Node {
     std::shared_ptr<WorldView> view_;
     bool culling_ = false;
     bool bench_ = false;
+    WorldRenderer* renderer_ = nullptr;
     controls::Label* debug_label_ = nullptr;
     FrameWindow window_;
     uint64_t lost_id_ = 0;

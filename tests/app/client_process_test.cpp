@@ -25,12 +25,18 @@ struct Child {
     int out = -1;  // the child's standard output
 };
 
-Child spawn(const std::vector<std::string>& args, const std::vector<std::string>& env_set) {
+// With `dir`, the child runs there with its standard error joined to its output.
+Child spawn(const std::vector<std::string>& args, const std::vector<std::string>& env_set,
+            const char* dir = nullptr) {
     int fds[2];
     if (pipe(fds) != 0) return {};
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(fds[1], 1);
+        if (dir) {
+            dup2(fds[1], 2);
+            if (chdir(dir) != 0) _exit(126);
+        }
         close(fds[0]);
         close(fds[1]);
         // "NAME=value" sets, "-NAME" removes.
@@ -218,13 +224,14 @@ TEST(ClientProcess, OnARealDisplayTheClientShowsItsWindow) {
 }
 
 // The benchmark match on a real display: the game screen's, the match's and
-// the drawing's lines once a second.
+// the drawing's lines once a second. It runs where the game's resources are.
 TEST(ClientProcess, TheBenchmarkOnADisplayPrintsItsLinesOnceASecond) {
     VirtualDisplay x;
     if (x.number < 0) GTEST_SKIP() << "no Xvfb on this machine";
     Child c =
         spawn({ZIBBLE_BINARY, "--client", "--bench", no_api()},
-              {"DISPLAY=:" + std::to_string(x.number), "-WAYLAND_DISPLAY", "-SDL_VIDEODRIVER"});
+              {"DISPLAY=:" + std::to_string(x.number), "-WAYLAND_DISPLAY", "-SDL_VIDEODRIVER"},
+              ZIBBLE_SOURCE_DIR);
     ASSERT_GT(c.pid, 0);
     std::string out;
     ASSERT_TRUE(read_until(c.out, "\nBENCH ", out, 20000)) << out;
@@ -238,6 +245,18 @@ TEST(ClientProcess, TheBenchmarkOnADisplayPrintsItsLinesOnceASecond) {
                             " hud_s=", " snakes=14 ", " segs=", " pellets="}) {
         EXPECT_NE(line.find(key), std::string::npos) << key << " in " << line;
     }
+    // The world renderer's timing line, whole.
+    ASSERT_TRUE(read_until(c.out, "\nBENCH_R ", out, 5000)) << out;
+    const std::size_t r = out.find("\nBENCH_R ") + 1;
+    ASSERT_TRUE(read_until(c.out, "\n", out, 5000));
+    ASSERT_TRUE(read_until(c.out, " q=high\n", out, 3000)) << out;
+    const std::string rline = out.substr(r, out.find('\n', r) - r);
+    for (const char* key : {"BENCH_R total=", " max=", " cam=", " snk=", " upl=", " ev=", " food=",
+                            " ovl=", " edge=", " flr=", " drawn=", " slots="}) {
+        EXPECT_NE(rline.find(key), std::string::npos) << key << " in " << rline;
+    }
+    // Every image and shader the renderer asks for is there.
+    EXPECT_EQ(out.find("missing"), std::string::npos) << out;
     kill(c.pid, SIGTERM);
     EXPECT_EQ(wait_exit(c.pid, 10000), 0);
     close(c.out);
