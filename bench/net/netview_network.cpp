@@ -9,10 +9,12 @@
 // minute.
 //
 //   bench_netview_network [--seconds=40] [--profile=NAME]
+// With NETVIEW_TRACE set, every starvation episode is described on stderr.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -120,7 +122,15 @@ Figures run_profile(int server_port, const Profile& p, double seconds) {
         const RenderClock& clock = view->debug_render_clock();
         if (measuring) {
             if (clock.starving()) f.starve_ms += dt * 1000.0;
-            if (clock.starve_began()) ++f.starve_episodes;
+            if (clock.starve_began()) {
+                ++f.starve_episodes;
+                if (std::getenv("NETVIEW_TRACE"))
+                    std::fprintf(
+                        stderr,
+                        "starve at %.2f dt %.1f ms target %.1f p95 %.1f jitter %.1f rate %.3f\n",
+                        now - measure_from, dt * 1000.0, clock.delay_target() * 1000.0,
+                        clock.gap_p95() * 1000.0, clock.jitter() * 1000.0, clock.rate());
+            }
         }
         for (const auto& s : view->get_snakes()) {
             if (s->id == view->local_id) continue;
