@@ -259,6 +259,7 @@ struct LinkCore {
     std::size_t out_bytes = 0;  // payload queued or staged
     bool close_requested = false;
     bool finished = false;
+    bool flooded = false;  // closed for sending control frames beyond its budget
 
     virtual void start_read() = 0;
     virtual void delivered(std::size_t size) = 0;
@@ -324,6 +325,8 @@ struct BasicLink : LinkCore, std::enable_shared_from_this<BasicLink<Next>> {
     bool reading = false;
     bool writing = false;
     bool closing = false;
+    double control_tokens = 0;
+    std::chrono::steady_clock::time_point control_refilled;
 
     // Wires the gathering layer to this link; right after make_shared.
     void attach() {
@@ -357,6 +360,29 @@ struct BasicLink : LinkCore, std::enable_shared_from_this<BasicLink<Next>> {
         ws.set_option(t);
         ws.read_message_max(limits.inbound_buffer);
         ws.auto_fragment(false);
+    }
+
+    // Pings and pongs are answered inside the read and never become
+    // messages, so the inbound bound does not reach them: they draw on a
+    // budget of their own, and a peer far beyond any honest rate is closed.
+    void bound_control_frames() {
+        const double rate = limits.max_control_frames_per_second;
+        if (rate <= 0) return;
+        control_tokens = 2 * rate;
+        control_refilled = std::chrono::steady_clock::now();
+        ws.control_callback([this, rate](websocket::frame_type kind, beast::string_view) {
+            if (kind == websocket::frame_type::close || flooded) return;
+            const auto now = std::chrono::steady_clock::now();
+            const double since = std::chrono::duration<double>(now - control_refilled).count();
+            control_refilled = now;
+            control_tokens = std::min(2 * rate, control_tokens + since * rate);
+            control_tokens -= 1;
+            if (control_tokens >= 0) return;
+            flooded = true;
+            // Not from inside the read that is handling the frame.
+            asio::post(ws.get_executor(),
+                       [self = shared_from_this()] { self->finish("control frame flood"); });
+        });
     }
 
     void start_read() override {
@@ -615,6 +641,7 @@ struct WsServer::Impl : LinkOwner, std::enable_shared_from_this<WsServer::Impl> 
         link->rbuf.consume(link->rbuf.size());
         beast::get_lowest_layer(link->ws).expires_never();
         link->set_stream_timeouts(limits.handshake_timeout);
+        link->bound_control_frames();
         link->ws.async_accept(req, [w = weak_from_this(), link](error_code e) {
             auto self = w.lock();
             if (!self || self->stopped) return;
@@ -741,7 +768,7 @@ int WsServer::port() const {
     return impl_->port;
 }
 void WsServer::poll() {
-    io_->poll();
+    io_->poll(POLL_MAX_HANDLERS, POLL_MAX_SECONDS);
 }
 bool WsServer::next_event(WsEvent& out) {
     return impl_->next_event(out);

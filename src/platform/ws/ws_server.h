@@ -32,8 +32,12 @@ class WsServer {
     // Once per frame: `poll` runs the ready I/O handlers, then `next_event`
     // hands out the queued events one by one in arrival order:
     //     server.poll();  while (server.next_event(e)) handle(e);
-    // Handlers may send and close from inside that loop.
+    // Handlers may send and close from inside that loop. One poll does a
+    // bounded amount of work (what is left runs at the next poll or wait), so
+    // busy peers cannot keep the caller's frame from going on.
     void poll();
+    static constexpr std::size_t POLL_MAX_HANDLERS = 4096;
+    static constexpr double POLL_MAX_SECONDS = 0.004;
     bool next_event(WsEvent& out);
 
     // Copies one binary message into the connection's queue. Sending to a

@@ -32,6 +32,9 @@ struct WsLimits {
     // Seconds without any inbound frame before the connection is dropped; a
     // ping is sent halfway. 0 = never.
     double idle_timeout = 60.0;
+    // Control frames (pings, pongs) a connection may send per second, with
+    // as many again as a burst; one that sends more is closed. 0 = no bound.
+    double max_control_frames_per_second = 0;
     // Server only: open WebSocket connections and pending upgrades beyond
     // which new TCP connections are closed at once.
     std::size_t max_connections = 2048;

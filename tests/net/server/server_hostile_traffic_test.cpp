@@ -1,0 +1,137 @@
+// The room server as a process under traffic meant to wear it down: control
+// frame floods, sockets held silent, rooms made and dropped in a loop, names
+// that carry line breaks of other kinds. Honest players beside the attack keep
+// their stream, get in, and see nothing forged.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include "live_clients_fixture.h"
+#include "raw_ws_client.h"
+
+namespace zibble::test {
+namespace {
+
+using std::chrono::milliseconds;
+
+class HostileTraffic : public LiveClientsTest {
+  protected:
+    void launch(std::vector<std::string> extra = {}) {
+        port_ = free_loopback_port();
+        std::vector<std::string> args{"--server", "--port=" + std::to_string(port_),
+                                      "--bind=127.0.0.1"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        server_ = std::make_unique<ServerProcess>(args);
+        ASSERT_TRUE(server_->started());
+        ASSERT_TRUE(server_->wait_listening(port_)) << server_->all_output();
+    }
+
+    WsTestClient& client(bool wait = true) { return connect_client(port_, wait); }
+
+    // Two players in one room, both streaming.
+    void start_room(WsTestClient*& a, WsTestClient*& b) {
+        a = &client();
+        a->join(Protocol::ACTION_CREATE, "", "Alice");
+        ASSERT_TRUE(play({a}, [&] { return a->got.welcomes == 1; }));
+        b = &client();
+        b->join(Protocol::ACTION_JOIN, a->got.welcome.code, "Bob");
+        ASSERT_TRUE(play({a, b}, [&] { return b->got.welcomes == 1; }));
+    }
+
+    // Plays `active` for `seconds`, and answers the longest time any of them
+    // went without a snapshot.
+    SteadyClock::duration longest_snapshot_gap(const std::vector<WsTestClient*>& active,
+                                               double seconds) {
+        std::vector<int> seen;
+        std::vector<SteadyClock::time_point> last;
+        for (auto* c : active) {
+            seen.push_back(c->got.snapshots);
+            last.push_back(SteadyClock::now());
+        }
+        SteadyClock::duration longest{};
+        const auto until = SteadyClock::now() + milliseconds(static_cast<int>(seconds * 1000));
+        play(
+            active, [&] { return SteadyClock::now() >= until; }, seconds + 1,
+            [&] {
+                for (std::size_t i = 0; i < active.size(); ++i) {
+                    const auto now = SteadyClock::now();
+                    if (active[i]->got.snapshots != seen[i]) {
+                        seen[i] = active[i]->got.snapshots;
+                        last[i] = now;
+                    }
+                    longest = std::max(longest, now - last[i]);
+                }
+            });
+        return longest;
+    }
+
+    int port_ = 0;
+    std::unique_ptr<ServerProcess> server_;
+};
+
+// Connections that never join and send nothing but pings as fast as the
+// socket takes them (the pongs read, so the server's writes never back up).
+TEST_F(HostileTraffic, APingFloodStallsNoRoomAndItsSendersAreClosedWithinASecond) {
+    launch();
+    WsTestClient* a = nullptr;
+    WsTestClient* b = nullptr;
+    start_room(a, b);
+
+    constexpr int kFlooders = 4;
+    constexpr double kFloodSeconds = 3.0;
+    std::vector<std::unique_ptr<RawWsClient>> flooders;
+    for (int i = 0; i < kFlooders; ++i) {
+        flooders.push_back(
+            std::make_unique<RawWsClient>(port_, "127.0.0." + std::to_string(2 + i)));
+        ASSERT_TRUE(flooders.back()->connected());
+        flooders.back()->send_upgrade();
+    }
+    ASSERT_TRUE(play({a, b}, [&] {
+        return std::all_of(flooders.begin(), flooders.end(), [](auto& f) { return f->upgraded(); });
+    }));
+
+    std::string pings;
+    for (int k = 0; k < 500; ++k)
+        pings += RawWsClient::frame(0x9, std::vector<uint8_t>(125, 'p'));
+    std::atomic<bool> stop{false};
+    std::vector<double> closed_after(kFlooders, -1.0);
+    std::vector<long> sent(kFlooders, 0);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kFlooders; ++i) {
+        threads.emplace_back([&, i] {
+            RawWsClient& f = *flooders[static_cast<std::size_t>(i)];
+            const auto t0 = SteadyClock::now();
+            std::size_t at = 0;
+            while (!stop && SteadyClock::now() - t0 < milliseconds(int(kFloodSeconds * 1000))) {
+                const std::size_t n = f.write_some(pings.substr(at, 65536));
+                sent[static_cast<std::size_t>(i)] += static_cast<long>(n);
+                at = (at + n) % pings.size();
+                if (f.closed()) {
+                    closed_after[static_cast<std::size_t>(i)] =
+                        std::chrono::duration<double>(SteadyClock::now() - t0).count();
+                    break;
+                }
+            }
+        });
+    }
+    const auto gap = longest_snapshot_gap({a, b}, kFloodSeconds);
+    stop = true;
+    for (auto& t : threads)
+        t.join();
+
+    EXPECT_LT(gap, milliseconds(500))
+        << "longest snapshot gap during the flood: " << std::chrono::duration<double>(gap).count()
+        << " s";
+    for (int i = 0; i < kFlooders; ++i) {
+        EXPECT_GT(sent[static_cast<std::size_t>(i)], 100000) << "flooder " << i;
+        EXPECT_GE(closed_after[static_cast<std::size_t>(i)], 0.0) << "flooder " << i;
+        EXPECT_LT(closed_after[static_cast<std::size_t>(i)], 1.5) << "flooder " << i;
+    }
+    EXPECT_FALSE(a->closed || b->closed);
+    EXPECT_EQ(a->got.seq_gaps + b->got.seq_gaps, 0);
+}
+
+}  // namespace
+}  // namespace zibble::test
