@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "live_clients_fixture.h"
+#include "net/protocol/codecs.h"
 #include "raw_ws_client.h"
 
 namespace zibble::test {
@@ -131,6 +132,93 @@ TEST_F(HostileTraffic, APingFloodStallsNoRoomAndItsSendersAreClosedWithinASecond
     }
     EXPECT_FALSE(a->closed || b->closed);
     EXPECT_EQ(a->got.seq_gaps + b->got.seq_gaps, 0);
+}
+
+// A join as a client that does not clean its name first would send it.
+Protocol::Bytes join_with_raw_name(int action, const std::string& code, const std::string& name) {
+    Protocol::ByteWriter w;
+    w.put_u8(Protocol::C_JOIN);
+    w.put_u16(static_cast<uint16_t>(Protocol::VERSION));
+    w.put_u8(static_cast<uint8_t>(action));
+    w.put_u8(0);  // mode
+    w.put_u8(1);  // skin
+    Protocol::put_code(w, code);
+    Protocol::put_str(w, name, Protocol::MAX_NAME_BYTES);
+    Protocol::put_opt_u8(w, -1);
+    Protocol::put_opt_u8(w, -1);
+    w.put_u32(0);
+    return w.take();
+}
+
+// Characters that break a line for some reader, or reorder it: NEL and the
+// other C1 controls, the line and paragraph separators, the byte-order mark,
+// the direction isolates.
+bool holds_line_breaker(const std::string& s) {
+    for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+        const auto b0 = static_cast<uint8_t>(s[i]);
+        const auto b1 = static_cast<uint8_t>(s[i + 1]);
+        if (b0 == 0xC2 && b1 >= 0x80 && b1 <= 0x9F) return true;
+        if (i + 2 >= s.size()) continue;
+        const auto b2 = static_cast<uint8_t>(s[i + 2]);
+        if (b0 == 0xE2 && b1 == 0x80 && (b2 == 0xA8 || b2 == 0xA9)) return true;
+        if (b0 == 0xE2 && b1 == 0x81 && b2 >= 0xA6 && b2 <= 0xA9) return true;
+        if (b0 == 0xEF && b1 == 0xBB && b2 == 0xBF) return true;
+    }
+    return false;
+}
+
+TEST_F(HostileTraffic, NamesCarryNoLineBreakersIntoTheLogOrOtherPlayersViews) {
+    launch();
+    WsTestClient& host = client();
+    host.join(Protocol::ACTION_CREATE, "", "Host");
+    ASSERT_TRUE(play({&host}, [&] { return host.got.welcomes == 1; }));
+    const std::string code = host.got.welcome.code;
+    struct Case {
+        std::string sent;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"x\xC2\x85[stats] rooms=9", "x[stats] rooms=9"},
+        {"a\xC2\x80"
+         "b\xC2\x9F"
+         "c\xE2\x80\xA8"
+         "d\xE2\x80\xA9"
+         "e",
+         "abcde"},
+        {"\xEF\xBB\xBF"
+         "f\xE2\x81\xA6"
+         "g\xE2\x81\xA7"
+         "h\xE2\x81\xA8"
+         "i\xE2\x81\xA9"
+         "j",
+         "fghij"},
+    };
+    std::vector<WsTestClient*> players{&host};
+    for (const Case& c : cases) {
+        WsTestClient& p = client();
+        p.send(join_with_raw_name(Protocol::ACTION_JOIN, code, c.sent));
+        players.push_back(&p);
+    }
+    ASSERT_TRUE(play(players, [&] {
+        return std::all_of(players.begin(), players.end(),
+                           [](auto* p) { return p->got.welcomes >= 1; });
+    }));
+    // A fresh look at the room, as a player who comes in now gets it.
+    WsTestClient& late = client();
+    late.join(Protocol::ACTION_JOIN, code, "Late");
+    players.push_back(&late);
+    ASSERT_TRUE(play(players, [&] { return late.got.welcomes == 1; }));
+    std::vector<std::string> names;
+    for (const auto& s : late.got.welcome.snakes)
+        names.push_back(s.name);
+    for (const Case& c : cases) {
+        EXPECT_NE(std::find(names.begin(), names.end(), c.shown), names.end()) << c.shown;
+        EXPECT_TRUE(server_->has_line("'" + c.shown + "' joined")) << c.shown;
+    }
+    for (const auto& n : names)
+        EXPECT_FALSE(holds_line_breaker(n)) << n;
+    for (const auto& line : server_->lines())
+        EXPECT_FALSE(holds_line_breaker(line)) << line;
 }
 
 }  // namespace
