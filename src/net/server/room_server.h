@@ -223,7 +223,8 @@ class RoomServer {
     void _tick_room(Room& room);
     void _note_ack(PeerInfo& p, int ack16, double now);
     void _note_snap_sent(Room& room, double now);
-    bool _snapshot_due(PeerInfo& p, Room& room, double now);
+    // `backlog`: the bytes still unwritten from earlier ticks.
+    bool _snapshot_due(PeerInfo& p, Room& room, double now, int64_t backlog);
     int64_t _backlog_bytes(const PeerInfo& p) const;
     void _add_human(Simulation& sim, PeerInfo& p);
     static int _hist_pct(const std::array<int, Room::HIST_BUCKETS>& h, double q);

@@ -83,9 +83,12 @@ void RoomServer::_tick_room(Room& room) {
         _note_snap_sent(room, now);
         for (PeerInfo* p : room.peers) {
             if (p->needs_welcome || p->idle) continue;
+            // Only what earlier ticks left unwritten is a backlog: this tick's
+            // events, queued a moment ago, are on their way with the snapshot.
+            const int64_t backlog = _backlog_bytes(*p);
             for (const auto& chunk : room.encoder->pending_events())
                 _send_reliable(*p, Protocol::S_EVENTS, chunk);
-            if (_snapshot_due(*p, room, now)) {
+            if (_snapshot_due(*p, room, now, backlog)) {
                 _send_snapshot(*p, room, common);
             } else {
                 p->skipped += 1;
@@ -165,8 +168,7 @@ int64_t RoomServer::_backlog_bytes(const PeerInfo& p) const {
     return _ws ? static_cast<int64_t>(_ws->pending_bytes(p.id)) : 0;
 }
 
-bool RoomServer::_snapshot_due(PeerInfo& p, Room& room, double now) {
-    const int64_t backlog = _backlog_bytes(p);
+bool RoomServer::_snapshot_due(PeerInfo& p, Room& room, double now, int64_t backlog) {
     p.backlog_max = std::max(p.backlog_max, backlog);
     if (backlog > BACKLOG_SNAPSHOTS * std::max(p.snap_bytes, 64)) return false;
     if (p.snap_ack >= 0) {

@@ -134,6 +134,36 @@ TEST_F(HostileTraffic, APingFloodStallsNoRoomAndItsSendersAreClosedWithinASecond
     EXPECT_EQ(a->got.seq_gaps + b->got.seq_gaps, 0);
 }
 
+// Healthy loopback players in a busy room (bots dying, pellets dropped and
+// regrown, players joining) get every snapshot, the first one after their
+// welcome included: a tick's events queued for a player a moment before its
+// snapshot are not a backlog.
+TEST_F(HostileTraffic, NoSnapshotIsSkippedOnAHealthyLink) {
+    launch();
+    WsTestClient& host = client();
+    host.join(Protocol::ACTION_CREATE, "", "Host");
+    ASSERT_TRUE(play({&host}, [&] { return host.got.welcomes == 1; }));
+    std::vector<WsTestClient*> players{&host};
+    for (int i = 0; i < 6; ++i) {
+        WsTestClient& p = client();
+        p.join(Protocol::ACTION_JOIN, host.got.welcome.code, "P" + std::to_string(i));
+        players.push_back(&p);
+        ASSERT_TRUE(play(players, [&] { return p.got.snapshots > 0; }));
+    }
+    longest_snapshot_gap(players, 3.0);
+    for (auto* p : players) {
+        const auto& ticks = p->got.snapshot_ticks;
+        ASSERT_EQ(p->got.welcomes, 1);
+        ASSERT_GT(ticks.size(), 60u);
+        EXPECT_EQ(ticks.front(), p->got.welcome.tick + 2) << "the first snapshot after the welcome";
+        int skipped = 0;
+        for (std::size_t i = 1; i < ticks.size(); ++i)
+            if (ticks[i] - ticks[i - 1] != 2) ++skipped;
+        EXPECT_EQ(skipped, 0) << "of " << ticks.size() << " snapshots";
+    }
+    EXPECT_FALSE(server_->has_line("download stalled")) << server_->all_output();
+}
+
 // A join as a client that does not clean its name first would send it.
 Protocol::Bytes join_with_raw_name(int action, const std::string& code, const std::string& name) {
     Protocol::ByteWriter w;
