@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdio>
 #include <deque>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "net/server/server_process.h"
+#include "platform/sys/files.h"
 
 using namespace zibble;
 using namespace zibble::test;
@@ -86,8 +86,7 @@ double pct(std::vector<double> v, double q) {
 }
 
 double cpu_seconds(int pid) {
-    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-    std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const std::string s = read_file("/proc/" + std::to_string(pid) + "/stat").value_or("");
     const auto close = s.rfind(')');
     if (close == std::string::npos) return 0;
     std::istringstream in(s.substr(close + 2));

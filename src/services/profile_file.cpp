@@ -66,7 +66,8 @@ bool ProfileFile::update(const std::function<void(ConfigFile&)>& edit) {
         cfg.clear();
     }
     edit(cfg);
-    return cfg.save(path());
+    // The file holds the player's account: only its owner may read it.
+    return cfg.save(path(), 0600);
 }
 
 }  // namespace zibble

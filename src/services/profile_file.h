@@ -27,9 +27,10 @@ class ProfileFile {
     // The file's contents; nothing when it is missing or damaged (the caller
     // keeps its defaults).
     static std::optional<ConfigFile> read();
-    // Load-modify-save: `edit` changes its own keys of the file as it stands.
-    // False when the file could not be written (a failed write loses nothing
-    // on disk).
+    // Load-modify-save: `edit` changes its own keys of the file as it stands,
+    // which is then written whole, owner-only (0600), through a temporary
+    // file and a rename. False when the file could not be written (a failed
+    // write loses nothing on disk).
     static bool update(const std::function<void(ConfigFile&)>& edit);
 };
 

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
 #include "core/game_config.h"
+#include "platform/sys/files.h"
 
 namespace zibble {
 
@@ -17,13 +16,9 @@ int apply_config_file(const std::string& path, int64_t& config_version,
     if (path.empty() || !std::filesystem::exists(path, ec)) return 0;
 
     int n = -1;
-    std::ifstream in(path, std::ios::binary);
-    if (in && std::filesystem::is_regular_file(path, ec)) {
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!in.bad()) {
-            if (auto doc = parse_tuning_document(text))
-                n = apply_tuning_document(*doc, config_version);
-        }
+    if (const auto text = read_file(path)) {
+        if (auto doc = parse_tuning_document(*text))
+            n = apply_tuning_document(*doc, config_version);
     }
     if (log) {
         log("config " + path + ": v" + std::to_string(config_version) + ", " +

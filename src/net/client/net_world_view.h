@@ -64,6 +64,7 @@ class NetWorldView : public WorldView {
     static constexpr double HISTORY_KEEP = 3;  // ticks kept behind the render tick
     static constexpr double BLEND_TAU = 0.07;
     static constexpr double BLEND_MAX_R = 27.0;
+    static constexpr double BLEND_FLOOR = 0.05;  // a smaller blend error vanishes
     static constexpr double TELEPORT_DIST = 400.0;
     static constexpr double EXTRAP_TURN_TAU = 0.12;
     // --- Local prediction ---
@@ -71,6 +72,8 @@ class NetWorldView : public WorldView {
     static constexpr double CORRECTION_TAU_SMALL = 0.35;
     static constexpr double CORRECTION_BIG = 40.0;
     static constexpr double CORRECTION_MAX_R = 60.0;
+    static constexpr double CORRECTION_FLOOR = 0.02;     // a smaller correction vanishes
+    static constexpr double CORRECTION_BIG_ANGLE = 0.5;  // radians
     static constexpr double MAX_REPLAY_SECONDS = 1.0;
     static constexpr int INPUT_HISTORY = 64;
     static constexpr int CT_HISTORY = 256;

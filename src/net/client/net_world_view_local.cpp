@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "net/client/motion_model.h"
 #include "net/client/net_world_view.h"
 #include "net/protocol/client_messages.h"
 #include "net/protocol/constants.h"
@@ -15,7 +16,6 @@ namespace zibble {
 namespace {
 
 constexpr double TICK_EPS = 0.0001;
-constexpr double FULL_TICK = 0.999;      // a step this share of a tick counts as full
 constexpr double OPEN_WALL_GAP = 24.0;   // samples this near the wall teach nothing
 constexpr double PLAUSIBLE_SLACK = 1.6;  // of the fastest speed and turn
 constexpr double SPEED_LEARN = 0.15;
@@ -133,37 +133,14 @@ void NetWorldView::update_local(double frame_dt, double t) {
 }
 
 void NetWorldView::step_model(double mass, bool speed_power, double target, bool boost, double dt) {
-    if (dt <= 0.0 || latest_round_ != RoundState::PLAYING) return;
-    const double radius = GameConfig::radius_for_mass(mass);
-    const double turn = GameConfig::turn_rate_for_radius(radius) * dt * turn_calib_;
-    const double diff = wrap_angle(target - st_angle_);
-    st_angle_ = wrap_angle(st_angle_ + std::clamp(diff, -turn, turn));
-    const double speed =
-        model_speed(boost && mass > GameConfig::BOOST_MIN_MASS, speed_power) * speed_calib_;
-    const Vec2 dir = Vec2::from_angle(st_angle_);
-    Vec2 h = Vec2::of(st_head_.x + dir.x * speed * dt, st_head_.y + dir.y * speed * dt);
-    const double lim = std::max(latest_arena_ - GameConfig::ARENA_WALL_MARGIN - radius, 10.0);
-    const double len = h.length();
-    if (len > lim) {
-        const Vec2 n = h * static_cast<float>(1.0 / len);
-        h = n * static_cast<float>(lim);
-        if (dir.dot(n) > 0.0) {
-            // Heading outward: glide toward the wall's tangent on the side
-            // the heading already points to.
-            Vec2 tangent(-n.y, n.x);
-            const double side = dir.dot(tangent);
-            if (side < 0.0 || (side == 0.0 && diff < 0.0)) tangent = -tangent;
-            double g = 0.0;
-            if (wall_glide_rate_ > 0.0) {
-                g = 1.0 - std::exp(-wall_glide_rate_ * dt);
-            } else {
-                g = dt >= FULL_TICK * GameConfig::TICK_DT ? wall_glide_
-                                                          : wall_glide_ * dt / GameConfig::TICK_DT;
-            }
-            st_angle_ = wrap_angle(st_angle_ + wrap_angle(tangent.angle() - st_angle_) * g);
-        }
-    }
-    st_head_ = h;
+    MotionModel m;
+    m.speed_calib = speed_calib_;
+    m.turn_calib = turn_calib_;
+    m.arena_radius = latest_arena_;
+    m.playing = latest_round_ == RoundState::PLAYING;
+    m.glide_rate = wall_glide_rate_;
+    m.glide_share = wall_glide_;
+    m.step(st_head_, st_angle_, mass, speed_power, target, boost, dt);
 }
 
 void NetWorldView::on_local_sample(int64_t tick, Vec2 pos, double angle, double mass,

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "net/client/motion_model.h"
 #include "net/client/net_world_view.h"
 #include "net/protocol/constants.h"
 
@@ -169,12 +170,7 @@ void NetWorldView::update_remote(NetSnake& ns, double rt, double frame_dt) {
     }
     if (extrapolating) ns.extrap_tick = ns.h_tick[i];
 
-    const double e = ns.err.length();
-    if (e > 0.0) {
-        const double shrunk =
-            std::max(e * std::exp(-frame_dt / BLEND_TAU), e - BLEND_MAX_R * radius * frame_dt);
-        ns.err = shrunk < 0.05 ? Vec2{} : ns.err * static_cast<float>(shrunk / e);
-    }
+    decay_error(ns.err, radius, frame_dt, BLEND_TAU, BLEND_MAX_R, BLEND_FLOOR);
     ns.aerr *= std::exp(-frame_dt / BLEND_TAU);
     if (std::abs(ns.aerr) < 0.0005) ns.aerr = 0.0;
     const bool blending = extrapolating || ns.err != Vec2{};
@@ -286,8 +282,7 @@ bool NetWorldView::has_power(uint32_t flags, PowerUp kind) {
 }
 
 double NetWorldView::model_speed(bool boosting, bool speed_power) {
-    const double base = boosting ? GameConfig::BOOST_SPEED : GameConfig::BASE_SPEED;
-    return speed_power ? base * GameConfig::SPEED_POWER_MULT : base;
+    return MotionModel::speed(boosting, speed_power);
 }
 
 double NetWorldView::head_limit(double radius) const {

@@ -94,8 +94,8 @@ std::string ConfigFile::to_text() const {
     return out;
 }
 
-bool ConfigFile::save(const std::string& path) const {
-    return write_file_atomic(path, to_text());
+bool ConfigFile::save(const std::string& path, unsigned mode) const {
+    return write_file_atomic(path, to_text(), mode);
 }
 
 ConfigFile::Section* ConfigFile::find_section(std::string_view name) {

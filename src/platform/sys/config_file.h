@@ -36,8 +36,9 @@ class ConfigFile {
     bool load(const std::string& path);
     void parse(std::string_view text);
     // Writes the whole document; false when the file could not be written
-    // (the previous file is then untouched).
-    bool save(const std::string& path) const;
+    // (the previous file is then untouched). `mode` is the file's permission
+    // bits (0600: the owner only).
+    bool save(const std::string& path, unsigned mode = 0644) const;
     std::string to_text() const;
     void clear() { sections_.clear(); }
 

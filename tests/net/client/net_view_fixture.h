@@ -146,7 +146,10 @@ class NetViewTest : public ::testing::Test {
         head.input_ack = ack;
         head.hunters = std::move(hunters);
         Protocol::SnapshotCommon common;
-        common.arena_radius = 1800.0;
+        common.arena_radius = snap_arena_;
+        common.round_state = snap_round_;
+        common.time_left = snap_clock_;
+        common.pause_left = snap_clock_;
         common.snakes = snakes;
         send_raw(Protocol::encode_snapshot(head, Protocol::encode_snapshot_common(common)));
     }
@@ -179,6 +182,10 @@ class NetViewTest : public ::testing::Test {
     }
 
     double clock_ = 100.0;
+    // The room-wide part of the snapshots sent.
+    double snap_arena_ = 1800.0;
+    RoundState snap_round_ = RoundState::PLAYING;
+    double snap_clock_ = 0.0;
     Protocol::MemoryNetwork net_;
     std::shared_ptr<Protocol::MemoryTransport> server_;
     std::shared_ptr<NetWorldView> view_;
