@@ -43,13 +43,13 @@ bool LanHost::start() {
         settings.bind_address = bind_address;
         settings.quit_on_listen_error = false;
         settings.quit_on_shutdown = false;
-        // No player API key: a LAN room verifies and reports nobody.
-        settings.internal_key.clear();
+        // No player API: nothing from the environment reaches a LAN room.
         net::RoomServerHooks hooks;
         if (log_sink) hooks.log_sink = log_sink;
         if (server_setup) server_setup(settings, hooks);
         auto server = std::make_unique<net::RoomServer>(std::move(settings), std::move(hooks));
-        if (server->start().listening) {
+        server->start();
+        if (server->listening()) {
             server_ = std::move(server);
             port_ = candidate;
             break;

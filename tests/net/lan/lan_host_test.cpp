@@ -25,9 +25,9 @@ class LanHostTest : public ::testing::Test {
         host.room_ports = {free_tcp_port()};
         host.bind_address = "127.0.0.1";
         host.log_sink = [this](const std::string& l) { log.push_back(l); };
-        host.server_setup = [this](net::RoomServerSettings&, net::RoomServerHooks& h) {
-            h.clock = &clock;
-            h.make_transport = [this](const std::string&, int, std::string&) {
+        host.server_setup = [this](net::RoomServerSettings&, net::RoomServerHooks& s) {
+            s.clock = &clock;
+            s.make_transport = [this](const std::string&, int, std::string&) {
                 return std::shared_ptr<Protocol::PacketTransport>(net.listen());
             };
         };
