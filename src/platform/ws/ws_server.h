@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/ws/ws_io.h"
 #include "platform/ws/ws_types.h"
@@ -50,6 +51,15 @@ class WsServer {
     // Closes every connection and the listener at once; nothing more is sent
     // and no further events are delivered.
     void stop();
+
+    // Proxies whose X-Forwarded-For names the client (address literals);
+    // none by default. False, with the bad entry in `error`, for text that is
+    // not an address.
+    bool set_trusted_proxies(const std::vector<std::string>& addresses,
+                             std::string* error = nullptr);
+    // The address the connection's client is known by (see TrustedProxies),
+    // "" for no such connection.
+    std::string peer_address(int peer) const;
 
     // Bytes accepted for sending on the connection and not yet written.
     std::size_t backlog_bytes(int peer) const;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "live_clients_fixture.h"
@@ -163,6 +164,169 @@ TEST_F(HostileTraffic, NoSnapshotIsSkippedOnAHealthyLink) {
         EXPECT_EQ(skipped, 0) << "of " << ticks.size() << " snapshots";
     }
     EXPECT_FALSE(server_->has_line("download stalled")) << server_->all_output();
+}
+
+// Plain TCP connections that never send a byte, from many loopback
+// addresses, each reopened as soon as the server closes it: the pending
+// upgrades are kept as full as a client can keep them.
+class SilentCrowd {
+  public:
+    SilentCrowd(int port, int addresses, int per_address) : port_(port) {
+        for (int a = 0; a < addresses; ++a)
+            for (int k = 0; k < per_address; ++k)
+                sources_.push_back("127.0." + std::to_string(10 + a / 200) + "." +
+                                   std::to_string(1 + a % 200));
+        fds_.assign(sources_.size(), -1);
+    }
+    ~SilentCrowd() {
+        for (int fd : fds_)
+            if (fd >= 0) ::close(fd);
+    }
+    // Opens what is closed; answers how many were (re)opened.
+    int keep_open() {
+        int opened = 0;
+        for (std::size_t i = 0; i < fds_.size(); ++i) {
+            if (fds_[i] >= 0) {
+                char c;
+                const ssize_t n = ::recv(fds_[i], &c, 1, MSG_DONTWAIT);
+                if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+                    ::close(fds_[i]);
+                    fds_[i] = -1;
+                }
+            }
+            if (fds_[i] < 0) {
+                fds_[i] = open(sources_[i]);
+                ++opened;
+            }
+        }
+        return opened;
+    }
+
+  private:
+    int open(const std::string& source) const {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        ::inet_pton(AF_INET, source.c_str(), &local.sin_addr);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(static_cast<uint16_t>(port_));
+        ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        return fd;
+    }
+
+    int port_;
+    std::vector<std::string> sources_;
+    std::vector<int> fds_;
+};
+
+// 256 silent sockets, whether from one address or spread over many, do not
+// keep an honest newcomer out: one address holds only a few pending
+// upgrades, and silent ones are cut short while the table is nearly full.
+TEST_F(HostileTraffic, SilentSocketsDoNotLockOutNewcomers) {
+    launch();
+    struct Case {
+        int addresses;
+        int per_address;
+    };
+    for (const Case c : {Case{1, 256}, Case{64, 4}}) {
+        SCOPED_TRACE(std::to_string(c.addresses) + " addresses");
+        SilentCrowd crowd(port_, c.addresses, c.per_address);
+        std::atomic<bool> stop{false};
+        std::atomic<int> reopened{0};
+        std::thread attacker([&] {
+            while (!stop) {
+                reopened += crowd.keep_open();
+                std::this_thread::sleep_for(milliseconds(15));
+            }
+        });
+        std::this_thread::sleep_for(milliseconds(300));  // the crowd is in
+        const auto t0 = SteadyClock::now();
+        WsTestClient& honest = client(false);
+        bool asked = false;
+        const bool in = play(
+            {&honest}, [&] { return honest.got.welcomes == 1 || honest.closed; }, 6.0,
+            [&] {
+                if (honest.open && !asked) {
+                    honest.join(Protocol::ACTION_CREATE, "", "Honest");
+                    asked = true;
+                }
+            });
+        const auto took = SteadyClock::now() - t0;
+        stop = true;
+        attacker.join();
+        EXPECT_TRUE(in && honest.got.welcomes == 1) << "closed: " << honest.closed;
+        EXPECT_LT(took, std::chrono::seconds(3));
+        EXPECT_GT(reopened.load(), 256);  // the server did close silent sockets
+        honest.ws.close();
+    }
+}
+
+// A reconnect storm: 400 players (through the proxy, so from one address)
+// upgrade at once, more than the table of pending upgrades holds; all get in.
+TEST_F(HostileTraffic, FourHundredSimultaneousUpgradesAllGetThrough) {
+    launch();
+    for (int i = 0; i < 400; ++i)
+        client(false);
+    ASSERT_TRUE(pump(
+        [&] {
+            return std::all_of(clients_.begin(), clients_.end(),
+                               [](auto& c) { return c->open || c->closed; });
+        },
+        10.0));
+    const auto refused =
+        std::count_if(clients_.begin(), clients_.end(), [](auto& c) { return c->closed; });
+    EXPECT_EQ(refused, 0);
+}
+
+// One create-and-drop: a connection from `source` (with `headers` in its
+// upgrade) asks for a new room and goes as soon as it has the answer. The
+// error code it got, or 0 for a welcome.
+int create_and_drop(int port, const std::string& source, const std::string& headers = "") {
+    RawWsClient c(port, source);
+    c.send_upgrade(headers);
+    const auto until = SteadyClock::now() + std::chrono::seconds(5);
+    while (!c.upgraded() && !c.closed() && SteadyClock::now() < until)
+        std::this_thread::sleep_for(milliseconds(1));
+    c.send_binary(
+        Protocol::make_join(Protocol::ACTION_CREATE, "", 0, "Churn", 1, -1, -1, 0, "", ""));
+    while (c.got.welcomes == 0 && c.got.errors.empty() && !c.closed() && SteadyClock::now() < until)
+        std::this_thread::sleep_for(milliseconds(1));
+    return c.got.welcomes > 0 ? 0 : c.got.last_error() > 0 ? c.got.last_error() : -1;
+}
+
+// The room table cannot be held full by creating rooms and dropping them:
+// one source gets a few creates, then the server-busy error. The source is
+// the connecting address, or the one a trusted proxy (loopback) forwards;
+// the header from anyone else counts for nothing.
+TEST_F(HostileTraffic, CreatingAndDroppingRoomsInALoopIsStoppedPerSource) {
+    launch();
+    const int allowed = 10;  // the default creates per minute per source
+    struct Case {
+        std::string name;
+        std::string source;
+        std::function<std::string(int)> headers;  // for the n-th attempt
+    };
+    const std::vector<Case> cases = {
+        {"direct", "127.0.0.2", [](int) { return std::string(); }},
+        {"through the proxy", "127.0.0.1",
+         [](int) { return std::string("X-Forwarded-For: 203.0.113.50\r\n"); }},
+        {"forging the header", "127.0.0.3",
+         [](int n) { return "X-Forwarded-For: 203.0.113." + std::to_string(100 + n) + "\r\n"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int n = 0; n < allowed; ++n)
+            ASSERT_EQ(create_and_drop(port_, c.source, c.headers(n)), 0) << n;
+        EXPECT_EQ(create_and_drop(port_, c.source, c.headers(allowed)), Protocol::E_SERVER_FULL);
+    }
+    // Everyone else still creates: a player on its own address, and another
+    // client of the proxy.
+    EXPECT_EQ(create_and_drop(port_, "127.0.0.4"), 0);
+    EXPECT_EQ(create_and_drop(port_, "127.0.0.1", "X-Forwarded-For: 203.0.113.51\r\n"), 0);
+    EXPECT_TRUE(server_->wait_for_line("creates rooms too fast")) << server_->all_output();
 }
 
 // A join as a client that does not clean its name first would send it.
