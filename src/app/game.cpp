@@ -12,6 +12,7 @@
 #include "render/world_renderer.h"
 #include "services/service_host.h"
 #include "services/session_api.h"
+#include "ui/input/input_controller.h"
 
 namespace zibble {
 namespace {
@@ -63,6 +64,8 @@ void Game::on_ready() {
         move_child(renderer_, 0);
         renderer_->bind(view_);
     }
+    input_ = add_child(std::make_unique<ui::InputController>());
+    input_->bind(view_, renderer_ ? renderer_->get_camera() : nullptr);
     // Culling needs the drawn world's visible rectangle as well.
     culling_ = renderer_ && view_->has_cull_rect();
     bench_ = bench_requested();
@@ -102,9 +105,8 @@ void Game::process(double delta) {
     const uint64_t t0 = clock_usec();
 
     // 1. Steering.
-    double angle = 0.0;
-    bool boost = false;
-    view->send_input(angle, boost);
+    const ui::InputSample steer = input_ ? input_->poll(delta) : ui::InputSample{};
+    view->send_input(steer.angle, steer.boost);
     const uint64_t t1 = clock_usec();
 
     // 2-3. Culling by what was drawn last frame, then the view's update.

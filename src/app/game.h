@@ -14,6 +14,9 @@ namespace zibble {
 namespace controls {
 class Label;
 }
+namespace ui {
+class InputController;
+}
 class WorldRenderer;
 
 // The game screen: the root of the game scene. It takes the current match's
@@ -47,6 +50,8 @@ class Game final : public Node {
     // The world's renderer (its camera steers the pointer); null in a tree
     // without a GL context, where the match plays undrawn.
     WorldRenderer* renderer() const { return renderer_; }
+    // The steering input, bound to the view and the world's camera.
+    ui::InputController* input() const { return input_; }
 
     void on_ready() override;
     void on_exit_tree() override;
@@ -62,6 +67,7 @@ class Game final : public Node {
     bool culling_ = false;
     bool bench_ = false;
     WorldRenderer* renderer_ = nullptr;
+    ui::InputController* input_ = nullptr;
     controls::Label* debug_label_ = nullptr;
     FrameWindow window_;
     uint64_t lost_id_ = 0;

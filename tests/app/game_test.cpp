@@ -6,6 +6,7 @@
 #include "app/session_fixture.h"
 #include "platform/controls/label.h"
 #include "platform/sys/fakes/bridge_fakes.h"
+#include "ui/input/input_controller.h"
 #include "view/local_world_view.h"
 
 namespace zibble::test {
@@ -165,6 +166,29 @@ TEST_F(GameTest, ALossEndsTheMatchUnlessTheViewReconnectsByItself) {
     EXPECT_EQ(session_->view(), nullptr);
     EXPECT_EQ(scene(), "MenuScene");
     EXPECT_TRUE(failed_.empty());
+}
+
+TEST_F(GameTest, TheKeysSteerTheLocalSnake) {
+    session_->start_offline(Mode::ENDLESS);
+    frames(0.5);
+    ASSERT_NE(game(), nullptr);
+    ASSERT_NE(game()->input(), nullptr);
+    auto view = game()->view();
+    auto snake = view->get_snake(view->local_id);
+    ASSERT_NE(snake, nullptr);
+    tree_.push_input(InputEvent::key_event(Key::D, PhysicalKey::D, true));
+    // Held, the key keeps the target ahead of the snake: it turns right on
+    // and on (more than a whole turn in a second), never settling on a heading.
+    double turned = 0.0;
+    double last = snake->angle;
+    for (int i = 0; i < 20; ++i) {
+        frame(0.05);
+        const double now = view->get_snake(view->local_id)->angle;
+        turned += wrap_angle(now - last);
+        last = now;
+    }
+    EXPECT_GT(turned, 6.3);
+    tree_.push_input(InputEvent::key_event(Key::D, PhysicalKey::D, false));
 }
 
 TEST_F(GameTest, ThePlatformsBackRequestLeavesTheMatch) {
