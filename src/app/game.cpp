@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/session.h"
 #include "platform/controls/label.h"
 #include "platform/engine/backend.h"
 #include "platform/engine/scene_tree.h"
@@ -29,6 +30,10 @@ WorldRect cull_rect_for(const WorldRect& visible) {
                      visible.size.x + 2.0f * grow, visible.size.y + 2.0f * grow);
 }
 
+SessionApi* Game::session() const {
+    return Session::of(tree());
+}
+
 Game::Game() : Node(std::string(NAME)) {
     clock_usec = [] { return monotonic_usec(); };
 }
@@ -38,13 +43,13 @@ Game::~Game() {
 }
 
 void Game::on_ready() {
-    SessionApi* session = SessionApi::current();
-    view_ = session ? session->view() : nullptr;
+    SessionApi* own = session();
+    view_ = own ? own->view() : nullptr;
     if (!view_) {
         ServiceHost::log("WARNING: Game started without a view; starting offline Endless.");
-        if (session)
-            call_deferred([] {
-                if (SessionApi* s = SessionApi::current()) s->start_offline(Mode::ENDLESS);
+        if (own)
+            call_deferred([this] {
+                if (SessionApi* s = session()) s->start_offline(Mode::ENDLESS);
             });
         return;
     }
@@ -52,8 +57,8 @@ void Game::on_ready() {
     lost_id_ = view_->connection_lost.connect(
         [this](const std::string& reason) { on_connection_lost(reason); });
     if (SceneTree* t = tree()) {
-        back_id_ = t->back_requested.connect([] {
-            if (SessionApi* s = SessionApi::current()) s->leave();
+        back_id_ = t->back_requested.connect([this] {
+            if (SessionApi* s = session()) s->leave();
         });
     }
     // The world's drawing needs the window's GL context: a tree without one
@@ -179,11 +184,11 @@ void Game::track_frame(double delta) {
 void Game::on_connection_lost(const std::string& reason) {
     ServiceHost::log("WARNING: Connection lost: " + reason);
     if (view_ && view_->has_reconnecting() && view_->reconnecting()) return;
-    SessionApi* session = SessionApi::current();
-    if (!session) return;
-    session->last_room_code = view_ ? view_->room_code : "";
-    session->last_error = reason.empty() ? std::string(LOST_TEXT) : reason;
-    session->leave();
+    SessionApi* own = session();
+    if (!own) return;
+    own->last_room_code = view_ ? view_->room_code : "";
+    own->last_error = reason.empty() ? std::string(LOST_TEXT) : reason;
+    own->leave();
 }
 
 }  // namespace zibble

@@ -11,6 +11,7 @@
 
 namespace zibble {
 
+class SessionApi;
 namespace controls {
 class Label;
 }
@@ -58,6 +59,8 @@ class Game final : public Node {
     void process(double delta) override;
 
   private:
+    // The session of this tree ("Session" under its root), else the current one.
+    SessionApi* session() const;
     void make_debug_overlay();
     void track_frame(double delta);
     void on_connection_lost(const std::string& reason);
