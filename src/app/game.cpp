@@ -69,7 +69,9 @@ void Game::on_ready() {
         move_child(renderer_, 0);
         renderer_->bind(view_);
     }
-    input_ = add_child(std::make_unique<ui::InputController>());
+    auto input = std::make_unique<ui::InputController>();
+    input->set_name("Input");
+    input_ = add_child(std::move(input));
     input_->bind(view_, renderer_ ? renderer_->get_camera() : nullptr);
     // Culling needs the drawn world's visible rectangle as well.
     culling_ = renderer_ && view_->has_cull_rect();
@@ -110,8 +112,8 @@ void Game::process(double delta) {
     const uint64_t t0 = clock_usec();
 
     // 1. Steering.
-    const ui::InputSample steer = input_ ? input_->poll(delta) : ui::InputSample{};
-    view->send_input(steer.angle, steer.boost);
+    const ui::InputSample sample = input_ ? input_->poll(delta) : ui::InputSample{};
+    view->send_input(sample.angle, sample.boost);
     const uint64_t t1 = clock_usec();
 
     // 2-3. Culling by what was drawn last frame, then the view's update.

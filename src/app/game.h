@@ -15,10 +15,10 @@ class SessionApi;
 namespace controls {
 class Label;
 }
+class WorldRenderer;
 namespace ui {
 class InputController;
 }
-class WorldRenderer;
 
 // The game screen: the root of the game scene. It takes the current match's
 // view from the session, binds the screen's parts to it and runs the frame in
@@ -51,7 +51,7 @@ class Game final : public Node {
     // The world's renderer (its camera steers the pointer); null in a tree
     // without a GL context, where the match plays undrawn.
     WorldRenderer* renderer() const { return renderer_; }
-    // The steering input, bound to the view and the world's camera.
+    // The steering input, named "Input".
     ui::InputController* input() const { return input_; }
 
     void on_ready() override;
