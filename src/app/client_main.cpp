@@ -8,6 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "app/client_entry.h"
+#include "app/game.h"
+#include "app/service_driver.h"
+#include "app/session.h"
 #include "platform/app_services.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/engine/engine.h"
@@ -18,11 +22,44 @@
 #include "platform/res/resources.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sys/app_info.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/files.h"
+#include "services/player_service.h"
+#include "services/service_host.h"
+#include "services/session_api.h"
+#include "services/updater.h"
 
 namespace {
 
-// The entry scene until the app shell's start-up takes its place.
-constexpr const char* ENTRY_SCENE = "scenes/main";
+// Stands in for the main menu until the game has one: it starts an offline
+// Endless match.
+class MenuStandIn final : public zibble::Node {
+  public:
+    MenuStandIn() : Node("MainMenu") {}
+    void on_ready() override {
+        call_deferred([] {
+            if (zibble::SessionApi* s = zibble::SessionApi::current())
+                s->start_offline(zibble::Mode::ENDLESS);
+        });
+    }
+};
+
+// The boot updater, made before anything reads a resource: it mounts a
+// stored, verified patch pack while it is constructed.
+std::unique_ptr<zibble::Updater> make_updater() {
+    zibble::UpdaterSetup setup;
+    setup.args = zibble::user_args();
+    setup.features = zibble::FeatureTags::of_this_build();
+    setup.app_version = zibble::app_version();
+    setup.user_data_dir = zibble::user_data_dir();
+    setup.http = &zibble::app_http();
+    setup.packs.mount = [](const std::string& pack, std::string* error) {
+        return zibble::res::mount_pack(pack, error);
+    };
+    setup.packs.was_loaded = [](std::string_view path) { return zibble::res::was_loaded(path); };
+    setup.clock = [] { return zibble::monotonic_seconds(); };
+    return std::make_unique<zibble::Updater>(std::move(setup));
+}
 
 }  // namespace
 
@@ -43,6 +80,10 @@ extern "C" __attribute__((visibility("default"))) int zibble_client_main(int arg
             if (!bytes) return std::nullopt;
             return std::vector<uint8_t>(bytes->begin(), bytes->end());
         });
+
+    zibble::ServiceHost::set_http(&zibble::app_http());
+    std::unique_ptr<zibble::Updater> updater = make_updater();
+    zibble::Updater::set_current(updater.get());
 
     zibble::Engine engine(zibble::make_sdl_backend);
     std::string error;
@@ -68,8 +109,18 @@ extern "C" __attribute__((visibility("default"))) int zibble_client_main(int arg
     zibble::set_app_audio(&audio);
     tree.process_frame.connect([&audio](double delta) { audio.update(delta); });
 
-    tree.register_scene(ENTRY_SCENE, [] { return std::make_unique<zibble::Node>("Main"); });
-    tree.change_scene(ENTRY_SCENE);
+    zibble::drive_client_services(tree, updater.get());
+
+    // The session is there before the entry scene: its API base is ready for
+    // the boot check.
+    tree.add_singleton(std::make_unique<zibble::Session>());
+    tree.register_scene(std::string(zibble::ClientEntry::SCENE),
+                        [] { return std::make_unique<zibble::ClientEntry>(); });
+    tree.register_scene(std::string(zibble::Session::GAME_SCENE),
+                        [] { return std::make_unique<zibble::Game>(); });
+    tree.register_scene(std::string(zibble::Session::MENU_SCENE),
+                        [] { return std::make_unique<MenuStandIn>(); });
+    tree.change_scene(std::string(zibble::ClientEntry::SCENE));
 
     std::printf("zibble: client running (video %s, %s, sound %s)\n",
                 engine.window().video_driver().c_str(), engine.window().gl_version().c_str(),
@@ -78,6 +129,17 @@ extern "C" __attribute__((visibility("default"))) int zibble_client_main(int arg
     const int code = engine.run();
     engine.set_draw_hook({});
     tree.process_frame.disconnect_all();
+    tree.app_paused.disconnect_all();
+    tree.app_resumed.disconnect_all();
+    tree.close_requested.disconnect_all();
+    tree.focus_lost.disconnect_all();
+    // The session closes its match before the services it reports to go.
+    if (zibble::Node* session = tree.singleton(zibble::Session::NAME))
+        tree.root()->remove_child(session);
+    zibble::PlayerService::destroy_service();
+    zibble::Updater::set_current(nullptr);
+    updater.reset();
+    zibble::ServiceHost::set_http(nullptr);
     zibble::reset_app_http();
     zibble::set_app_audio(nullptr);
     zibble::res::stop();

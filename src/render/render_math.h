@@ -9,7 +9,7 @@
 
 namespace zibble {
 
-// Curves and conversions shared by the world renderer's layers.
+// Curves shared by the world renderer's layers.
 namespace rmath {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -40,12 +40,5 @@ inline double approach(double rate, double delta) {
 }
 
 }  // namespace rmath
-
-inline gfx::Vec2 to_gfx(Vec2 v) {
-    return {v.x, v.y};
-}
-inline Vec2 to_world(gfx::Vec2 v) {
-    return {v.x, v.y};
-}
 
 }  // namespace zibble

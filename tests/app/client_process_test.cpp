@@ -25,12 +25,18 @@ struct Child {
     int out = -1;  // the child's standard output
 };
 
-Child spawn(const std::vector<std::string>& args, const std::vector<std::string>& env_set) {
+// With `dir`, the child runs there with its standard error joined to its output.
+Child spawn(const std::vector<std::string>& args, const std::vector<std::string>& env_set,
+            const char* dir = nullptr) {
     int fds[2];
     if (pipe(fds) != 0) return {};
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(fds[1], 1);
+        if (dir) {
+            dup2(fds[1], 2);
+            if (chdir(dir) != 0) _exit(126);
+        }
         close(fds[0]);
         close(fds[1]);
         // "NAME=value" sets, "-NAME" removes.
@@ -83,8 +89,30 @@ int wait_exit(pid_t pid, int timeout_ms) {
     return -1;
 }
 
+// A loopback port that was free a moment ago.
+int free_port() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    int port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0) {
+        port = ntohs(a.sin_port);
+    }
+    close(fd);
+    return port;
+}
+
+// The player API on a loopback port where nothing listens: the client's boot
+// check asks there and gets no answer, and nothing leaves this machine.
+std::string no_api() {
+    return "--api-base=http://127.0.0.1:" + std::to_string(free_port());
+}
+
 TEST(ClientProcess, OpensAWindowRunsFramesAndClosesOnRequest) {
-    Child c = spawn({ZIBBLE_BINARY, "--client"}, {"SDL_VIDEODRIVER=offscreen"});
+    Child c = spawn({ZIBBLE_BINARY, "--client", no_api()}, {"SDL_VIDEODRIVER=offscreen"});
     ASSERT_GT(c.pid, 0);
     std::string out;
     ASSERT_TRUE(read_until(c.out, "zibble: client running", out, 20000)) << out;
@@ -109,22 +137,6 @@ TEST(ClientProcess, TheExecutableItselfNeedsNoClientLibrary) {
          {"libSDL2", "libGLES", "libEGL", "libopenal", "libphysfs", "zibble_client"}) {
         EXPECT_EQ(out.find(lib), std::string::npos) << lib << " in\n" << out;
     }
-}
-
-// A loopback port that was free a moment ago.
-int free_port() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    int port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0) {
-        port = ntohs(a.sin_port);
-    }
-    close(fd);
-    return port;
 }
 
 TEST(ClientProcess, WithoutADisplayTheRoomServerRunsWithNoClientLibraryLoaded) {
@@ -198,13 +210,54 @@ std::string window_names(int display) {
 TEST(ClientProcess, OnARealDisplayTheClientShowsItsWindow) {
     VirtualDisplay x;
     if (x.number < 0) GTEST_SKIP() << "no Xvfb on this machine";
-    Child c = spawn({ZIBBLE_BINARY, "--client"}, {"DISPLAY=:" + std::to_string(x.number),
-                                                  "-WAYLAND_DISPLAY", "-SDL_VIDEODRIVER"});
+    Child c =
+        spawn({ZIBBLE_BINARY, "--client", no_api()},
+              {"DISPLAY=:" + std::to_string(x.number), "-WAYLAND_DISPLAY", "-SDL_VIDEODRIVER"});
     ASSERT_GT(c.pid, 0);
     std::string out;
     ASSERT_TRUE(read_until(c.out, "zibble: client running", out, 20000)) << out;
     EXPECT_NE(out.find("video x11"), std::string::npos) << out;
     EXPECT_NE(window_names(x.number).find("\"Zibble Room\""), std::string::npos);
+    kill(c.pid, SIGTERM);
+    EXPECT_EQ(wait_exit(c.pid, 10000), 0);
+    close(c.out);
+}
+
+// The benchmark match on a real display: the game screen's, the match's and
+// the drawing's lines once a second. It runs where the game's resources are.
+TEST(ClientProcess, TheBenchmarkOnADisplayPrintsItsLinesOnceASecond) {
+    VirtualDisplay x;
+    if (x.number < 0) GTEST_SKIP() << "no Xvfb on this machine";
+    Child c =
+        spawn({ZIBBLE_BINARY, "--client", "--bench", no_api()},
+              {"DISPLAY=:" + std::to_string(x.number), "-WAYLAND_DISPLAY", "-SDL_VIDEODRIVER"},
+              ZIBBLE_SOURCE_DIR);
+    ASSERT_GT(c.pid, 0);
+    std::string out;
+    ASSERT_TRUE(read_until(c.out, "\nBENCH ", out, 20000)) << out;
+    ASSERT_TRUE(read_until(c.out, "\nBENCHV ", out, 10000)) << out;
+    ASSERT_TRUE(read_until(c.out, "\nBENCH_R ", out, 10000)) << out;
+    // A second window closes: the first BENCH line is whole.
+    const std::size_t at = out.find("\nBENCH ") + 1;
+    ASSERT_TRUE(read_until(c.out, "\n", out, 5000));
+    const std::string line = out.substr(at, out.find('\n', at) - at);
+    for (const char* key : {"BENCH fps=", " work_avg=", " work_p95=", " work_max=", " frame_max=",
+                            " input=", " view=", " render=", " hud=", " view_s=", " render_s=",
+                            " hud_s=", " snakes=14 ", " segs=", " pellets="}) {
+        EXPECT_NE(line.find(key), std::string::npos) << key << " in " << line;
+    }
+    // The world renderer's timing line, whole.
+    ASSERT_TRUE(read_until(c.out, "\nBENCH_R ", out, 5000)) << out;
+    const std::size_t r = out.find("\nBENCH_R ") + 1;
+    ASSERT_TRUE(read_until(c.out, "\n", out, 5000));
+    ASSERT_TRUE(read_until(c.out, " q=high\n", out, 3000)) << out;
+    const std::string rline = out.substr(r, out.find('\n', r) - r);
+    for (const char* key : {"BENCH_R total=", " max=", " cam=", " snk=", " upl=", " ev=", " food=",
+                            " ovl=", " edge=", " flr=", " drawn=", " slots="}) {
+        EXPECT_NE(rline.find(key), std::string::npos) << key << " in " << rline;
+    }
+    // Every image and shader the renderer asks for is there.
+    EXPECT_EQ(out.find("missing"), std::string::npos) << out;
     kill(c.pid, SIGTERM);
     EXPECT_EQ(wait_exit(c.pid, 10000), 0);
     close(c.out);
