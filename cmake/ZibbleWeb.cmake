@@ -87,6 +87,11 @@ function(zibble_web_page target)
       -sEXPORTED_RUNTIME_METHODS=ccall
       -sMINIFY_HTML=0
       --shell-file "${shell}" --pre-js "${pre_js}")
+  # The default font the drawing layer falls back to, where it looks natively.
+  set(dejavu "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
+  if(EXISTS "${dejavu}")
+    target_link_options(${target} PRIVATE "SHELL:--preload-file ${dejavu}@${dejavu}")
+  endif()
   foreach(dir IN LISTS ZW_RESOURCES)
     if(EXISTS "${CMAKE_SOURCE_DIR}/${dir}")
       target_link_options(${target} PRIVATE "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/${dir}@/${dir}")

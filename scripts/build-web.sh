@@ -45,4 +45,7 @@ cmake --build build/web-cmake -j "$jobs" --target zibble
 mkdir -p build/web/licenses
 cp "$sdl2/LICENSE-SDL2.txt" build/web/licenses/
 if [ -f assets/fonts/OFL.txt ]; then cp assets/fonts/OFL.txt build/web/licenses/LilitaOne-OFL.txt; fi
+if [ -f /usr/share/doc/fonts-dejavu-core/copyright ]; then
+  cp /usr/share/doc/fonts-dejavu-core/copyright build/web/licenses/DejaVu-copyright.txt
+fi
 echo "build-web: the page is in build/web (serve it, then open index.html)"

@@ -1,5 +1,7 @@
 // The game's page in headless Chromium: it loads, draws with WebGL 2, keeps
-// its console free of errors, and tells phones' browsers apart.
+// its console free of errors, tells phones' browsers apart, and runs the
+// benchmark match. The update server (outside the program) is a stand-in at
+// the address a page on 127.0.0.1 asks: the room server's port 9080.
 import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
 import path from "node:path";
@@ -26,6 +28,14 @@ after(async () => {
 // client's start line.
 async function openGame(options = {}, query = "") {
   const context = await browser.newContext({ viewport: { width: 960, height: 540 }, ...options });
+  await context.route(/^http:\/\/127\.0\.0\.1:9080\//, (route) => {
+    const url = new URL(route.request().url());
+    if (url.pathname === "/config/remote.json") {
+      route.fulfill({ status: 200, contentType: "application/json", body: '{"version": 1, "tuning": {}}' });
+    } else {
+      route.fulfill({ status: 404, body: "not here" });
+    }
+  });
   const page = await context.newPage();
   const log = recordConsole(page);
   await page.goto(`${site.url}/index.html${query}`);
@@ -37,21 +47,37 @@ test("the page loads, draws with WebGL 2 and its console shows no error", async 
   const { context, page, log, started } = await openGame();
   assert.match(started, /WebGL 2\.0/);
   assert.match(started, /sound Emscripten OpenAL/);
-  // A few frames later the canvas covers the page and shows what the game
-  // drew; the page behind it is black.
-  await page.waitForTimeout(500);
+  await waitForLine(log, /^\[updater\] boot check/);
+  // Soon the canvas covers the page with the game's drawing (the page behind
+  // it is black): the arena floor, snakes and food in many colours.
+  await page.waitForTimeout(1000);
   const px = await screenshotPixels(page);
   assert.equal(px.width, 960);
   let black = 0;
-  let drawn = 0;
+  const colours = new Set();
   for (let i = 0; i < px.data.length; i += 4) {
     const [r, g, b] = [px.data[i], px.data[i + 1], px.data[i + 2]];
     if (r + g + b < 6) black++;
-    else drawn++;
+    colours.add((r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
   }
-  assert.ok(drawn / (black + drawn) > 0.99, `drawn ${drawn}, black ${black}`);
+  assert.ok(black / (px.data.length / 4) < 0.01, `${black} black pixels`);
+  assert.ok(colours.size > 200, `only ${colours.size} colours drawn`);
   assert.equal(await page.locator("#status").count(), 0, "the loading note is gone");
   await page.waitForTimeout(500);
+  assert.deepEqual(log.errors, []);
+  await context.close();
+});
+
+test("?bench runs the benchmark match and writes window.__zibble_fps each second", async () => {
+  const { context, page, log } = await openGame({}, "?bench");
+  const line = await waitForLine(log, /^BENCH fps=/, 10000);
+  assert.match(line, /snakes=\d+ segs=\d+ pellets=\d+$/);
+  const fps = await page.evaluate(() => window.__zibble_fps);
+  assert.ok(typeof fps === "number" && fps > 0, `window.__zibble_fps = ${fps}`);
+  // Written again a second later.
+  await page.evaluate(() => { window.__zibble_fps = -1; });
+  await page.waitForFunction(() => window.__zibble_fps > 0, null, { timeout: 3000 });
+  assert.ok(log.lines.some((l) => l.startsWith("BENCHV ")), "the simulation's lines too");
   assert.deepEqual(log.errors, []);
   await context.close();
 });
