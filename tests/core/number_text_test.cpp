@@ -11,20 +11,6 @@
 namespace zibble {
 namespace {
 
-// Significant digits of a number's text (the mantissa without sign, point or
-// leading zeros).
-int significant_digits(const std::string& s) {
-    int n = 0;
-    bool started = false;
-    for (const char c : s) {
-        if (c == 'e' || c == 'E') break;
-        if (c < '0' || c > '9') continue;
-        if (c != '0') started = true;
-        if (started) ++n;
-    }
-    return n;
-}
-
 TEST(NumberText, ShortestTextTable) {
     const struct {
         double v;
@@ -44,21 +30,22 @@ TEST(NumberText, ShortestTextTable) {
     EXPECT_EQ(shortest_number_text(std::nan("")), "-");
 }
 
-// Against the C++ library's shortest form: the same value back, never more digits.
-TEST(NumberText, ShortestTextReadsBackExactlyWithNoExtraDigits) {
+// The same text as the C++ library's shortest form (which the web build lacks).
+TEST(NumberText, ShortestTextIsTheLibrarysShortestForm) {
     std::mt19937_64 gen(7);
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 50000; ++i) {
         double v;
         const uint64_t bits = gen();
         std::memcpy(&v, &bits, sizeof v);
         if (!std::isfinite(v)) continue;
-        if (i % 2)
-            v = std::ldexp(static_cast<double>(gen() % 100000), -static_cast<int>(gen() % 20));
-        const std::string mine = shortest_number_text(v);
-        EXPECT_EQ(std::strtod(mine.c_str(), nullptr), v) << mine;
+        // Every other one a short figure like those shown on screen.
+        if (i % 2) {
+            v = std::ldexp(static_cast<double>(gen() % 100000), -static_cast<int>(gen() % 12)) *
+                std::pow(10.0, static_cast<double>(gen() % 9) - 4);
+        }
         char buf[64];
         const auto r = std::to_chars(buf, buf + sizeof buf, v);
-        EXPECT_LE(significant_digits(mine), significant_digits(std::string(buf, r.ptr))) << mine;
+        EXPECT_EQ(shortest_number_text(v), std::string(buf, r.ptr));
     }
 }
 
