@@ -21,7 +21,9 @@ class SessionLanTest : public SessionTest {
             host.discovery_port = free_udp_port();
             host.bind_address = "127.0.0.1";
             host.log_sink = [](const std::string&) {};
-            host.server_setup = [](net::RoomServer& s) { s.log_sink = [](const std::string&) {}; };
+            host.server_setup = [](net::RoomServerSettings&, net::RoomServerHooks& s) {
+                s.log_sink = [](const std::string&) {};
+            };
         };
     }
     // Hosts a LAN room; answers the host.

@@ -38,17 +38,18 @@ void LanHost::log(const std::string& line) const {
 bool LanHost::start() {
     if (server_) return true;
     for (const int candidate : room_ports) {
-        auto server = std::make_unique<net::RoomServer>();
-        server->port = candidate;
-        server->bind_address = bind_address;
-        server->quit_on_listen_error = false;
-        server->quit_on_shutdown = false;
+        net::RoomServerSettings settings;
+        settings.port = candidate;
+        settings.bind_address = bind_address;
+        settings.quit_on_listen_error = false;
+        settings.quit_on_shutdown = false;
         // No player API: nothing from the environment reaches a LAN room.
-        server->getenv = [](const char*) { return std::string(); };
-        if (log_sink) server->log_sink = log_sink;
-        if (server_setup) server_setup(*server);
+        net::RoomServerHooks hooks;
+        if (log_sink) hooks.log_sink = log_sink;
+        if (server_setup) server_setup(settings, hooks);
+        auto server = std::make_unique<net::RoomServer>(std::move(settings), std::move(hooks));
         server->start();
-        if (server->listening) {
+        if (server->listening()) {
             server_ = std::move(server);
             port_ = candidate;
             break;
@@ -82,8 +83,8 @@ void LanHost::on_exit_tree() {
 }
 
 Json LanHost::room_info() const {
-    if (!server_ || server_->_rooms.empty()) return nullptr;
-    const net::Room& room = *server_->_rooms.front();
+    if (!server_ || server_->rooms().empty()) return nullptr;
+    const net::Room& room = *server_->rooms().rooms().front();
     Json info = Json::object();
     info["v"] = Protocol::VERSION;
     info["code"] = room.code;

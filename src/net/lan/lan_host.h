@@ -14,7 +14,9 @@ namespace zibble {
 
 namespace net {
 class RoomServer;
-}
+struct RoomServerSettings;
+struct RoomServerHooks;
+}  // namespace net
 namespace udp {
 class UdpSocket;
 }
@@ -52,9 +54,9 @@ class LanHost final : public Node {
     std::vector<int> room_ports{ROOM_PORTS.begin(), ROOM_PORTS.end()};
     // Where the room server listens: every interface, so the network reaches it.
     std::string bind_address = "*";
-    // Called with each room server before it starts (tests give it their
-    // transport and clock).
-    std::function<void(net::RoomServer&)> server_setup;
+    // Called with each room server's settings and hooks before it is made
+    // (tests give it their transport and clock).
+    std::function<void(net::RoomServerSettings&, net::RoomServerHooks&)> server_setup;
     // Where "[lan] " lines and the room server's log go (standard output by default).
     std::function<void(const std::string&)> log_sink;
 

@@ -25,7 +25,7 @@ class LanHostTest : public ::testing::Test {
         host.room_ports = {free_tcp_port()};
         host.bind_address = "127.0.0.1";
         host.log_sink = [this](const std::string& l) { log.push_back(l); };
-        host.server_setup = [this](net::RoomServer& s) {
+        host.server_setup = [this](net::RoomServerSettings&, net::RoomServerHooks& s) {
             s.clock = &clock;
             s.make_transport = [this](const std::string&, int, std::string&) {
                 return std::shared_ptr<Protocol::PacketTransport>(net.listen());
@@ -81,7 +81,7 @@ TEST_F(LanHostTest, ATakenRoomPortIsSkippedForTheNextOne) {
     ASSERT_TRUE(host.start());
     EXPECT_EQ(host.port(), free);
     EXPECT_TRUE(host.hosting());
-    EXPECT_TRUE(host.server()->listening);
+    EXPECT_TRUE(host.server()->listening());
     EXPECT_EQ(log.back(), "[lan] hosting on port " + std::to_string(free));
     bool failure_logged = false;
     for (const auto& l : log)

@@ -127,7 +127,7 @@ TEST(LanScan, FindsAHostOnLoopbackAndLosesItWhenItStops) {
     host.room_ports = {free_tcp_port()};
     host.host_name = "Hosty";
     host.log_sink = [](const std::string&) {};
-    host.server_setup = [&](net::RoomServer& s) {
+    host.server_setup = [&](net::RoomServerSettings&, net::RoomServerHooks& s) {
         s.clock = &clock;
         s.log_sink = [](const std::string&) {};
         s.make_transport = [&](const std::string&, int, std::string&) {
