@@ -28,22 +28,27 @@ std::string player_name(char letter, int n) {
     return s;
 }
 
+// A server on the in-memory network with a hand-moved clock and no log.
+RoomServerHooks memory_hooks(Protocol::MemoryNetwork& network, ManualServerClock& clock) {
+    RoomServerHooks hooks;
+    hooks.clock = &clock;
+    hooks.log_sink = [](const std::string&) {};
+    hooks.make_transport = [&network](const std::string&, int,
+                                      std::string&) -> std::shared_ptr<Protocol::PacketTransport> {
+        return network.listen();
+    };
+    return hooks;
+}
+
 struct FullRoom {
     Protocol::MemoryNetwork network;
     ManualServerClock clock;
-    RoomServer server;
+    RoomServer server{{}, memory_hooks(network, clock)};
     std::vector<std::shared_ptr<Protocol::MemoryTransport>> players;
     Room* room = nullptr;
     int64_t bytes = 0;
 
     FullRoom() {
-        server.clock = &clock;
-        server.log_sink = [](const std::string&) {};
-        server.getenv = [](const char*) { return std::string(); };
-        server.make_transport = [this](const std::string&, int,
-                                       std::string&) -> std::shared_ptr<Protocol::PacketTransport> {
-            return network.listen();
-        };
         server.start();
         for (int i = 0; i < 12; ++i) {
             auto link = network.connect(Protocol::MemoryLimits{64u << 20, 1u << 20});
@@ -57,7 +62,7 @@ struct FullRoom {
                                 Protocol::CH_RELIABLE, true);
         frame();
         frame();
-        room = server._rooms.front().get();
+        room = server.rooms().rooms().front().get();
         for (int i = 1; i < 12; ++i)
             players[static_cast<std::size_t>(i)]->send_packet(
                 Protocol::SERVER_PEER,
@@ -98,7 +103,7 @@ void BM_FullRoomTick(benchmark::State& state) {
     for (auto _ : state) {
         r.steer(++t);
         r.clock.advance(GameConfig::TICK_DT);
-        r.server._tick_room(*r.room);
+        r.server.tick_rooms();
         if ((t & 7) == 0) {
             state.PauseTiming();
             r.drain();
@@ -142,14 +147,7 @@ void BM_CreateRoom(benchmark::State& state) {
     };
     Protocol::MemoryNetwork network;
     ManualServerClock clock;
-    RoomServer server;
-    server.clock = &clock;
-    server.log_sink = [](const std::string&) {};
-    server.getenv = [](const char*) { return std::string(); };
-    server.make_transport = [&](const std::string&, int,
-                                std::string&) -> std::shared_ptr<Protocol::PacketTransport> {
-        return network.listen();
-    };
+    RoomServer server({}, memory_hooks(network, clock));
     server.start();
     server.frame();
     const long rss0 = rss_kb();
@@ -164,10 +162,10 @@ void BM_CreateRoom(benchmark::State& state) {
         link->close();
         server.frame();
     }
-    state.counters["rooms"] = static_cast<double>(server._rooms.size());
+    state.counters["rooms"] = static_cast<double>(server.rooms().size());
     state.counters["KB_per_room"] =
         static_cast<double>(rss_kb() - rss0) /
-        static_cast<double>(std::max<std::size_t>(1, server._rooms.size()));
+        static_cast<double>(std::max<std::size_t>(1, server.rooms().size()));
 }
 BENCHMARK(BM_CreateRoom)->Unit(benchmark::kMillisecond)->Iterations(300);
 

@@ -32,23 +32,29 @@ struct Client {
 struct World {
     Protocol::MemoryNetwork net;
     ManualServerClock clock;
-    RoomServer server;
+    RoomServer server{settings(), hooks()};
     std::vector<Client> clients;
     std::vector<uint32_t> tokens{0};
 
-    World() {
-        server.clock = &clock;
-        server.log_sink = [](const std::string&) {};
-        server.getenv = [](const char*) { return std::string(); };
-        server.quit_on_shutdown = false;
-        server.make_transport = [this](const std::string&, int,
-                                       std::string&) -> std::shared_ptr<Protocol::PacketTransport> {
+    World() { server.start(); }
+
+    static RoomServerSettings settings() {
+        RoomServerSettings s;
+        s.quit_on_shutdown = false;
+        return s;
+    }
+    RoomServerHooks hooks() {
+        RoomServerHooks h;
+        h.clock = &clock;
+        h.log_sink = [](const std::string&) {};
+        h.make_transport = [this](const std::string&, int,
+                                  std::string&) -> std::shared_ptr<Protocol::PacketTransport> {
             return net.listen();
         };
-        server.make_sim = [](Mode mode, uint32_t seed, bool) {
+        h.make_sim = [](Mode mode, uint32_t seed, bool) {
             return SimFactory::create(mode, seed, true);
         };
-        server.start();
+        return h;
     }
 
     void take(Protocol::ByteSpan b) {
@@ -69,14 +75,14 @@ struct World {
     }
 
     void check() {
-        for (const auto& room : server._rooms) {
-            FUZZ_CHECK(room->human_slots() <= server.max_humans);
+        for (const auto& room : server.rooms().rooms()) {
+            FUZZ_CHECK(room->human_slots() <= server.settings().max_humans);
             for (const PeerInfo* p : room->peers)
                 FUZZ_CHECK(p->room == room.get());
             for (const PeerInfo* p : room->joining)
                 FUZZ_CHECK(p->room == room.get());
         }
-        FUZZ_CHECK(server._peers.size() <= clients.size());
+        FUZZ_CHECK(server.peer_count() <= clients.size());
     }
 
     std::string some_code(FuzzedDataProvider& p) {

@@ -12,9 +12,13 @@ namespace zibble {
 
 ClientEntry::ClientEntry() : Node(std::string(NAME)) {}
 
+SessionApi* ClientEntry::own_session() const {
+    return Session::of(tree());
+}
+
 void ClientEntry::on_ready() {
     if (Updater* updater = Updater::current()) {
-        SessionApi* session = SessionApi::current();
+        SessionApi* session = own_session();
         updater->run(session ? session->api_base() : std::string());
         make_label();
     }
@@ -33,7 +37,7 @@ void ClientEntry::process(double /*delta*/) {
 
 void ClientEntry::go_on() {
     if (bench_requested()) {
-        if (SessionApi* session = SessionApi::current()) session->start_bench();
+        if (SessionApi* session = own_session()) session->start_bench();
         return;
     }
     if (SceneTree* t = tree()) t->change_scene(Session::MENU_SCENE);

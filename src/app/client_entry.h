@@ -7,6 +7,7 @@
 namespace zibble {
 
 class ScreenLayer;
+class SessionApi;
 
 // The root of the client's entry scene, "Main". When it enters the tree it
 // starts the boot check (the updater's run with the session's API base) and
@@ -31,6 +32,7 @@ class ClientEntry final : public Node {
     void process(double delta) override;
 
   private:
+    SessionApi* own_session() const;
     void make_label();
     void go_on();
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/session.h"
 #include "platform/controls/label.h"
 #include "platform/engine/backend.h"
 #include "platform/engine/scene_tree.h"
@@ -12,6 +13,7 @@
 #include "render/world_renderer.h"
 #include "services/service_host.h"
 #include "services/session_api.h"
+#include "ui/input/input_controller.h"
 
 namespace zibble {
 namespace {
@@ -28,6 +30,10 @@ WorldRect cull_rect_for(const WorldRect& visible) {
                      visible.size.x + 2.0f * grow, visible.size.y + 2.0f * grow);
 }
 
+SessionApi* Game::session() const {
+    return Session::of(tree());
+}
+
 Game::Game() : Node(std::string(NAME)) {
     clock_usec = [] { return monotonic_usec(); };
 }
@@ -37,13 +43,13 @@ Game::~Game() {
 }
 
 void Game::on_ready() {
-    SessionApi* session = SessionApi::current();
-    view_ = session ? session->view() : nullptr;
+    SessionApi* own = session();
+    view_ = own ? own->view() : nullptr;
     if (!view_) {
         ServiceHost::log("WARNING: Game started without a view; starting offline Endless.");
-        if (session)
-            call_deferred([] {
-                if (SessionApi* s = SessionApi::current()) s->start_offline(Mode::ENDLESS);
+        if (own)
+            call_deferred([this] {
+                if (SessionApi* s = session()) s->start_offline(Mode::ENDLESS);
             });
         return;
     }
@@ -51,8 +57,8 @@ void Game::on_ready() {
     lost_id_ = view_->connection_lost.connect(
         [this](const std::string& reason) { on_connection_lost(reason); });
     if (SceneTree* t = tree()) {
-        back_id_ = t->back_requested.connect([] {
-            if (SessionApi* s = SessionApi::current()) s->leave();
+        back_id_ = t->back_requested.connect([this] {
+            if (SessionApi* s = session()) s->leave();
         });
     }
     // The world's drawing needs the window's GL context: a tree without one
@@ -63,6 +69,10 @@ void Game::on_ready() {
         move_child(renderer_, 0);
         renderer_->bind(view_);
     }
+    auto input = std::make_unique<ui::InputController>();
+    input->set_name("Input");
+    input_ = add_child(std::move(input));
+    input_->bind(view_, renderer_ ? renderer_->get_camera() : nullptr);
     // Culling needs the drawn world's visible rectangle as well.
     culling_ = renderer_ && view_->has_cull_rect();
     bench_ = bench_requested();
@@ -102,9 +112,8 @@ void Game::process(double delta) {
     const uint64_t t0 = clock_usec();
 
     // 1. Steering.
-    double angle = 0.0;
-    bool boost = false;
-    view->send_input(angle, boost);
+    const ui::InputSample sample = input_ ? input_->poll(delta) : ui::InputSample{};
+    view->send_input(sample.angle, sample.boost);
     const uint64_t t1 = clock_usec();
 
     // 2-3. Culling by what was drawn last frame, then the view's update.
@@ -177,11 +186,11 @@ void Game::track_frame(double delta) {
 void Game::on_connection_lost(const std::string& reason) {
     ServiceHost::log("WARNING: Connection lost: " + reason);
     if (view_ && view_->has_reconnecting() && view_->reconnecting()) return;
-    SessionApi* session = SessionApi::current();
-    if (!session) return;
-    session->last_room_code = view_ ? view_->room_code : "";
-    session->last_error = reason.empty() ? std::string(LOST_TEXT) : reason;
-    session->leave();
+    SessionApi* own = session();
+    if (!own) return;
+    own->last_room_code = view_ ? view_->room_code : "";
+    own->last_error = reason.empty() ? std::string(LOST_TEXT) : reason;
+    own->leave();
 }
 
 }  // namespace zibble

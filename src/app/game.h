@@ -11,10 +11,14 @@
 
 namespace zibble {
 
+class SessionApi;
 namespace controls {
 class Label;
 }
 class WorldRenderer;
+namespace ui {
+class InputController;
+}
 
 // The game screen: the root of the game scene. It takes the current match's
 // view from the session, binds the screen's parts to it and runs the frame in
@@ -47,12 +51,16 @@ class Game final : public Node {
     // The world's renderer (its camera steers the pointer); null in a tree
     // without a GL context, where the match plays undrawn.
     WorldRenderer* renderer() const { return renderer_; }
+    // The steering input, named "Input".
+    ui::InputController* input() const { return input_; }
 
     void on_ready() override;
     void on_exit_tree() override;
     void process(double delta) override;
 
   private:
+    // The session of this tree ("Session" under its root), else the current one.
+    SessionApi* session() const;
     void make_debug_overlay();
     void track_frame(double delta);
     void on_connection_lost(const std::string& reason);
@@ -62,6 +70,7 @@ class Game final : public Node {
     bool culling_ = false;
     bool bench_ = false;
     WorldRenderer* renderer_ = nullptr;
+    ui::InputController* input_ = nullptr;
     controls::Label* debug_label_ = nullptr;
     FrameWindow window_;
     uint64_t lost_id_ = 0;

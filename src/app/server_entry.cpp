@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/run_mode.h"
+#include "app/server_options.h"
 #include "net/server/room_server.h"
 #include "services/tuning_file.h"
 
@@ -16,9 +17,9 @@ int run_server(const std::vector<std::string>& args, bool headless) {
         std::fflush(stdout);
     });
 
-    net::RoomServer server;
-    server.command_line = args;
-    server.headless = headless;
+    net::RoomServerSettings settings = server_settings_from(args, process_env);
+    settings.headless = headless;
+    net::RoomServer server(std::move(settings));
     return server.run();
 }
 

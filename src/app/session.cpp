@@ -38,6 +38,13 @@ const std::string& Session::default_server_url() {
     return url;
 }
 
+SessionApi* Session::of(const SceneTree* tree) {
+    if (tree) {
+        if (auto* own = dynamic_cast<SessionApi*>(tree->singleton(NAME))) return own;
+    }
+    return SessionApi::current();
+}
+
 Session::Session() : Node(std::string(NAME)) {
     server_url = default_server_url();
     // A pending join goes on while an offline match is paused.
@@ -119,20 +126,10 @@ void Session::rejoin_room(const std::string& code) {
     }
 }
 
-bool Session::create_lan_room(Mode /*mode*/) {
-    // This build hosts no LAN rooms: nothing is attempted.
-    stop_lan_host();
-    return false;
-}
-
 void Session::join_lan_room(const LanRoomInfo& room) {
     stop_lan_host();
     start_online("join", room.code, room.mode, "ws://" + room.ip + ":" + std::to_string(room.port),
                  true);
-}
-
-bool Session::is_hosting_lan() const {
-    return false;
 }
 
 void Session::start_online(std::string_view action, const std::string& code, Mode mode,
@@ -220,8 +217,6 @@ void Session::close_view() {
     view_.reset();
     view->close();
 }
-
-void Session::stop_lan_host() {}
 
 void Session::switch_scene(std::string_view path) {
     SceneTree* t = tree();

@@ -11,6 +11,8 @@
 
 namespace zibble {
 
+class LanHost;
+class SceneTree;
 class NetWorldView;
 
 // The app-wide match session: a node named "Session" directly under the
@@ -39,6 +41,9 @@ class Session final : public Node, public SessionApi {
     Session();
     ~Session() override;
 
+    // The session of a tree ("Session" under its root), else the current one.
+    static SessionApi* of(const SceneTree* tree);
+
     // --- SessionApi ---
     std::shared_ptr<WorldView> view() const override { return view_; }
     void start_bench() override;
@@ -58,6 +63,10 @@ class Session final : public Node, public SessionApi {
     const std::shared_ptr<NetWorldView>& pending_view() const { return pending_; }
     // How online views are made (a plain NetWorldView unless a test sets one).
     std::function<std::shared_ptr<NetWorldView>()> make_net_view;
+    // The in-app LAN host while this device hosts a LAN room, else null.
+    LanHost* lan_host() const;
+    // Called with each new LAN host before it starts (tests set its ports).
+    std::function<void(LanHost&)> lan_host_setup;
 
     void on_enter_tree() override;
     void on_exit_tree() override;
@@ -78,6 +87,7 @@ class Session final : public Node, public SessionApi {
 
     std::shared_ptr<WorldView> view_;
     std::shared_ptr<NetWorldView> pending_;
+    NodeRef<LanHost> lan_host_;
     uint64_t joined_id_ = 0;
     uint64_t lost_id_ = 0;
     SessionApi* replaced_ = nullptr;  // the session current before this one entered

@@ -236,6 +236,7 @@ TEST(ClientProcess, TheBenchmarkOnADisplayPrintsItsLinesOnceASecond) {
     std::string out;
     ASSERT_TRUE(read_until(c.out, "\nBENCH ", out, 20000)) << out;
     ASSERT_TRUE(read_until(c.out, "\nBENCHV ", out, 10000)) << out;
+    ASSERT_TRUE(read_until(c.out, "\nBENCH_R ", out, 10000)) << out;
     // A second window closes: the first BENCH line is whole.
     const std::size_t at = out.find("\nBENCH ") + 1;
     ASSERT_TRUE(read_until(c.out, "\n", out, 5000));

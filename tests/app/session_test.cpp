@@ -298,12 +298,5 @@ TEST_F(SessionTest, LeavingClosesTheMatchAndShowsTheMenu) {
     EXPECT_EQ(std::dynamic_pointer_cast<NetWorldView>(second)->state(), State::CLOSED);
 }
 
-TEST_F(SessionTest, ThisBuildHostsNoLanRoom) {
-    EXPECT_FALSE(session_->create_lan_room(Mode::ENDLESS));
-    EXPECT_FALSE(session_->is_hosting_lan());
-    EXPECT_TRUE(status_.empty());
-    EXPECT_EQ(session_->pending_view(), nullptr);
-}
-
 }  // namespace
 }  // namespace zibble::test

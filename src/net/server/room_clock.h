@@ -40,4 +40,22 @@ class ManualServerClock final : public ServerClock {
     int64_t unix_base = 1700000000;
 };
 
+// Server time as every part of the room server reads it: seconds since the
+// clock began, to the millisecond, and the wall clock. Reads 0 until a clock
+// is given.
+class ServerTime {
+  public:
+    void use(ServerClock* clock) { clock_ = clock; }
+    ServerClock* clock() const { return clock_; }
+    double now() const {
+        const int64_t usec = clock_ ? clock_->monotonic_usec() : 0;
+        return static_cast<double>(usec / 1000) / 1000.0;
+    }
+    int64_t usec() const { return clock_ ? clock_->monotonic_usec() : 0; }
+    int64_t unix_seconds() const { return clock_ ? clock_->unix_seconds() : 0; }
+
+  private:
+    ServerClock* clock_ = nullptr;
+};
+
 }  // namespace zibble

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <cstdlib>
 #include <optional>
 #include <thread>
 
@@ -19,21 +18,6 @@ namespace zibble::net {
 
 namespace {
 
-// "--port=" takes the leading number of its text; anything else counts as 0.
-int parse_port(std::string_view text) {
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-    int64_t v = 0;
-    bool digits = false;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        digits = true;
-        v = std::min<int64_t>(v * 10 + (text[i] - '0'), 1000000);
-    }
-    if (!digits) return 0;
-    return static_cast<int>(negative ? -v : v);
-}
-
 // True for a plain-http base whose host is not the loopback interface.
 bool plain_http_off_loopback(const std::string& url) {
     std::string lower = url;
@@ -46,285 +30,263 @@ bool plain_http_off_loopback(const std::string& url) {
 
 }  // namespace
 
-RoomServer::RoomServer() : _reports([this](const std::string& line) { _log(line); }) {}
+RoomServer::RoomServer(RoomServerSettings settings, RoomServerHooks hooks)
+    : settings_(std::move(settings)),
+      hooks_(std::move(hooks)),
+      reports_([this](const std::string& line) { log(line); }),
+      rooms_(settings_, hooks_.make_sim, time_, [this](const std::string& line) { log(line); }),
+      admission_(settings_, rooms_, time_,
+                 Admission::Hooks{
+                     [this](const std::string& line) { log(line); },
+                     [this](PeerInfo& p, int code, const std::string& message) {
+                         reject(p, code, message);
+                     },
+                     [this](int id) {
+                         drop_peer(id, "replaced by a reconnect");
+                         close_peer(id);
+                     },
+                     [this](Room& room, std::string_view reason,
+                            const std::vector<std::string>& ids) { report(room, reason, ids); }}),
+      sender_(
+          time_, [this](const std::string& line) { log(line); },
+          [this](int id) { return peers_.count(id) != 0; }) {
+    time_.use(hooks_.clock);
+}
 
 RoomServer::~RoomServer() {
     shutdown();
-    _reports.stop();
+    reports_.stop();
 }
 
-double RoomServer::_now() const {
-    // Milliseconds since the clock began, as seconds.
-    const int64_t usec = clock ? clock->monotonic_usec() : 0;
-    return static_cast<double>(usec / 1000) / 1000.0;
-}
-
-void RoomServer::_log(const std::string& message) {
-    const int64_t unix = clock ? clock->unix_seconds() : 0;
-    const std::string line = format_log_line(unix, message);
-    if (log_sink) {
-        log_sink(line);
+void RoomServer::log(const std::string& message) {
+    const std::string line = format_log_line(time_.unix_seconds(), message);
+    if (hooks_.log_sink) {
+        hooks_.log_sink(line);
     } else {
         stdout_log_sink(line);
     }
 }
 
-std::string RoomServer::_env(const char* name) const {
-    if (getenv) return getenv(name);
-    const char* v = std::getenv(name);
-    return v ? std::string(v) : std::string();
-}
-
-void RoomServer::_apply_command_line() {
-    // Arguments after the "--" separator first, then the others.
-    std::vector<std::string> ordered;
-    auto sep = std::find(command_line.begin(), command_line.end(), "--");
-    if (sep != command_line.end()) ordered.assign(sep + 1, command_line.end());
-    ordered.insert(ordered.end(), command_line.begin(), sep);
-
-    auto value_of = [](const std::string& arg, std::string_view prefix, std::string& out) {
-        if (arg.rfind(prefix, 0) != 0) return false;
-        out = arg.substr(prefix.size());
-        return true;
-    };
-    for (const std::string& arg : ordered) {
-        std::string v;
-        if (value_of(arg, "--port=", v)) {
-            if (port == 0) port = parse_port(v);
-        } else if (value_of(arg, "--bind=", v)) {
-            bind_address = v;
-        } else if (arg == "--stub-sim") {
-            force_stub_sim = true;
-        } else if (value_of(arg, "--shutdown-file=", v)) {
-            shutdown_file = v;
-        } else if (value_of(arg, "--api-url=", v)) {
-            api_url = v;
-        }
-    }
-    if (port < 0) port = 0;
-}
-
-void RoomServer::_request_quit(int code) {
+void RoomServer::request_quit(int code) {
     quit_requested_ = true;
     exit_code_ = code;
 }
 
-void RoomServer::start() {
-    if (started_) return;
+RoomServer::StartResult RoomServer::start() {
+    if (started_) return start_result_;
     started_ = true;
-    if (!clock) {
+    if (!time_.clock()) {
         own_clock_ = std::make_unique<RealServerClock>();
-        clock = own_clock_.get();
+        time_.use(own_clock_.get());
     }
 
-    _rng.reseed(0);  // from the operating system
-    _apply_command_line();
-
-    if (api_url.empty()) api_url = _env("ZIBBLE_API_URL");
-    if (api_url.empty()) api_url = std::string(DEFAULT_API_URL);
-    if (!api_url.empty() && api_url.back() == '/') api_url.pop_back();
-    if (internal_key.empty()) internal_key = _env("ZIBBLE_INTERNAL_KEY");
+    rooms_.reseed();  // from the operating system
+    RoomServerSettings& s = settings_;
+    if (s.api_url.empty()) s.api_url = std::string(RoomServerSettings::DEFAULT_API_URL);
+    if (s.api_url.back() == '/') s.api_url.pop_back();
 
     // A trigger left behind by an earlier run must not stop this one.
-    if (!shutdown_file.empty() && file_exists(shutdown_file)) remove_file(shutdown_file);
-    if (port <= 0) port = GameConfig::NET_PORT;
-    _snap_every = Protocol::ticks_per_snapshot();
-    if (headless && frame_rate_cap == 0) frame_rate_cap = FRAME_RATE_CAP;
+    if (!s.shutdown_file.empty() && file_exists(s.shutdown_file)) remove_file(s.shutdown_file);
+    if (s.port <= 0) s.port = GameConfig::NET_PORT;
+    snap_every_ = Protocol::ticks_per_snapshot();
+    if (s.headless && s.frame_rate_cap == 0) s.frame_rate_cap = FRAME_RATE_CAP;
 
     std::string error;
     std::shared_ptr<Protocol::PacketTransport> transport;
-    if (make_transport) {
-        transport = make_transport(bind_address, port, error);
+    if (hooks_.make_transport) {
+        transport = hooks_.make_transport(s.bind_address, s.port, error);
     } else {
         auto ws = std::make_shared<WsServerTransport>();
-        if (ws->listen(bind_address, port, error)) transport = ws;
+        if (ws->listen(s.bind_address, s.port, error)) transport = ws;
     }
     if (!transport) {
-        _log(strprintf("ERROR: cannot listen on %s:%d (%s)", bind_address.c_str(), port,
-                       error.c_str()));
-        if (quit_on_listen_error) _request_quit(1);
-        return;
+        log(strprintf("ERROR: cannot listen on %s:%d (%s)", s.bind_address.c_str(), s.port,
+                      error.c_str()));
+        if (s.quit_on_listen_error) request_quit(1);
+        start_result_ = {false, error};
+        return start_result_;
     }
-    _ws = transport;
-    _mp.emplace(Protocol::make_multiplayer(Protocol::PeerRole::Server));
-    _mp->attach(_ws);
-    _signal_ids.push_back(_ws->peer_connected.connect([this](int id) { _on_peer_connected(id); }));
-    _signal_ids.push_back(
-        _ws->peer_disconnected.connect([this](int id) { _on_peer_disconnected(id); }));
-    _packet_signal = _ws->packet_received.connect(
-        [this](int id, Protocol::ByteSpan bytes) { _on_peer_packet(id, bytes); });
+    ws_ = transport;
+    mp_.emplace(Protocol::make_multiplayer(Protocol::PeerRole::Server));
+    mp_->attach(ws_);
+    sender_.attach(&*mp_);
+    signal_ids_.push_back(ws_->peer_connected.connect([this](int id) { on_peer_connected(id); }));
+    signal_ids_.push_back(
+        ws_->peer_disconnected.connect([this](int id) { on_peer_disconnected(id); }));
+    packet_signal_ = ws_->packet_received.connect(
+        [this](int id, Protocol::ByteSpan bytes) { on_peer_packet(id, bytes); });
 
-    _reports.configure(api_url, internal_key);
+    reports_.configure(s.api_url, s.internal_key);
 
-    listening = true;
-    const double now = _now();
-    _next_stats = now + STATS_INTERVAL;
-    _last_stats_at = now;
+    listening_ = true;
+    const double now = time_.now();
+    next_stats_ = now + STATS_INTERVAL;
+    last_stats_at_ = now;
 
-    const bool real =
-        !force_stub_sim && (has_real_sim ? has_real_sim() : SimFactory::has_real_sim());
-    _log(
+    const bool real = !s.force_stub_sim &&
+                      (hooks_.has_real_sim ? hooks_.has_real_sim() : SimFactory::has_real_sim());
+    log(
         strprintf("Zibble Room server listening on %s:%d (protocol v%d, %s sim, %d Hz sim, %d Hz "
                   "snapshots)",
-                  bind_address.c_str(), port, Protocol::VERSION, real ? "real" : "stub",
-                  GameConfig::TICK_RATE, GameConfig::TICK_RATE / std::max(1, _snap_every)));
-    if (internal_key.empty()) {
-        _log("no ZIBBLE_INTERNAL_KEY: players stay anonymous, no match reports");
+                  s.bind_address.c_str(), s.port, Protocol::VERSION, real ? "real" : "stub",
+                  GameConfig::TICK_RATE, GameConfig::TICK_RATE / std::max(1, snap_every_)));
+    if (s.internal_key.empty()) {
+        log("no ZIBBLE_INTERNAL_KEY: players stay anonymous, no match reports");
     } else {
-        _log(strprintf("player API at %s (verify + match reports)", api_url.c_str()));
-        if (plain_http_off_loopback(api_url)) {
-            _log(
-                "WARNING: the player API address is plain http to a host other than loopback: "
+        log(strprintf("player API at %s (verify + match reports)", s.api_url.c_str()));
+        if (plain_http_off_loopback(s.api_url)) {
+            log("WARNING: the player API address is plain http to a host other than loopback: "
                 "the internal key and player tokens travel unencrypted");
         }
     }
+    start_result_ = {true, ""};
+    return start_result_;
 }
 
 void RoomServer::frame() {
-    _reports.poll();
-    if (!_mp) return;
-    _mp->poll();
-    if (!_mp) return;  // a handler shut the server down
+    reports_.poll();
+    if (!mp_) return;
+    mp_->poll();
+    if (!mp_) return;  // a handler shut the server down
 
-    const int64_t usec = clock->monotonic_usec();
-    if (_last_usec < 0) {
-        _last_usec = usec;
+    const int64_t usec = time_.usec();
+    if (last_usec_ < 0) {
+        last_usec_ = usec;
     } else {
-        _acc += static_cast<double>(usec - _last_usec) / 1e6;
-        _last_usec = usec;
+        acc_ += static_cast<double>(usec - last_usec_) / 1e6;
+        last_usec_ = usec;
     }
     int ran = 0;
-    while (_acc >= GameConfig::TICK_DT && ran < MAX_CATCHUP_TICKS) {
-        _acc -= GameConfig::TICK_DT;
+    while (acc_ >= GameConfig::TICK_DT && ran < MAX_CATCHUP_TICKS) {
+        acc_ -= GameConfig::TICK_DT;
         ++ran;
-        for (const std::string& code : room_codes()) {
-            if (Room* room = get_room(code)) _tick_room(*room);
-        }
+        tick_rooms();
     }
     // Time the server fell behind by is dropped, never caught up later.
-    if (_acc >= GameConfig::TICK_DT) {
-        _dropped_time += _acc;
-        _acc = 0.0;
+    if (acc_ >= GameConfig::TICK_DT) {
+        dropped_time_ += acc_;
+        acc_ = 0.0;
     }
 
-    const double now = _now();
-    if (now >= _next_housekeeping) {
-        _next_housekeeping = now + HOUSEKEEPING_PERIOD;
-        _housekeeping(now);
+    const double now = time_.now();
+    if (now >= next_housekeeping_) {
+        next_housekeeping_ = now + HOUSEKEEPING_PERIOD;
+        housekeeping(now);
     }
 
-    while (!_end_of_frame.empty()) {
-        auto work = std::move(_end_of_frame);
-        _end_of_frame.clear();
+    while (!end_of_frame_.empty()) {
+        auto work = std::move(end_of_frame_);
+        end_of_frame_.clear();
         for (auto& fn : work)
             fn();
     }
 }
 
-void RoomServer::_stats_lines(double now) {
+void RoomServer::tick_rooms() {
+    for (const std::string& code : rooms_.codes()) {
+        if (Room* room = rooms_.find(code)) tick_room(*room);
+    }
+}
+
+void RoomServer::stats_lines(double now) {
     int players = 0;
     std::size_t snakes = 0;
-    for (const auto& room : _rooms) {
+    for (const auto& room : rooms_.rooms()) {
         players += static_cast<int>(room->peers.size());
         if (room->sim) snakes += room->sim->snake_count();
     }
-    const double elapsed = std::max(1e-3, now - _last_stats_at);
-    const double tick_ms = static_cast<double>(_tick_usec_total) /
-                           static_cast<double>(std::max<int64_t>(1, _ticks_counted)) / 1000.0;
-    _log(
+    const double elapsed = std::max(1e-3, now - last_stats_at_);
+    const double tick_ms = static_cast<double>(tick_usec_total_) /
+                           static_cast<double>(std::max<int64_t>(1, ticks_counted_)) / 1000.0;
+    log(
         strprintf("[stats] rooms=%d players=%d snakes=%d connections=%d tick=%.2fms "
                   "out=%.1fKB/s dropped=%.2fs",
-                  static_cast<int>(_rooms.size()), players, static_cast<int>(snakes),
-                  static_cast<int>(_peers.size()), tick_ms,
-                  static_cast<double>(_bytes_out) / 1024.0 / elapsed, _dropped_time));
-    _bytes_out = 0;
-    _tick_usec_total = 0;
-    _ticks_counted = 0;
-    _next_stats = now + STATS_INTERVAL;
-    _last_stats_at = now;
-    for (const std::string& code : room_codes()) {
-        if (Room* room = get_room(code)) _log_room_net(*room);
+                  static_cast<int>(rooms_.size()), players, static_cast<int>(snakes),
+                  static_cast<int>(peers_.size()), tick_ms,
+                  static_cast<double>(sender_.take_bytes_out()) / 1024.0 / elapsed, dropped_time_));
+    tick_usec_total_ = 0;
+    ticks_counted_ = 0;
+    next_stats_ = now + STATS_INTERVAL;
+    last_stats_at_ = now;
+    for (const std::string& code : rooms_.codes()) {
+        if (Room* room = rooms_.find(code)) log_room_net(*room);
     }
 }
 
 void RoomServer::begin_shutdown() {
-    if (shutting_down || !_mp) return;
-    shutting_down = true;
-    _shutdown_at = _now() + shutdown_grace;
+    if (shutting_down_ || !mp_) return;
+    shutting_down_ = true;
+    shutdown_at_ = time_.now() + settings_.shutdown_grace;
     int players = 0;
-    for (const auto& room : _rooms)
+    for (const auto& room : rooms_.rooms())
         players += static_cast<int>(room->peers.size());
-    _log(strprintf("shutting down: telling %d connections (%d players in %d rooms) to reconnect",
-                   static_cast<int>(_peers.size()), players, static_cast<int>(_rooms.size())));
-    for (auto& [id, p] : _peers)
-        _send_reliable(*p, Protocol::S_SERVER_RESTART, {});
-    for (const std::string& code : room_codes()) {
-        if (Room* room = get_room(code)) _report(*room, "shutdown", room->stats.ids());
+    log(strprintf("shutting down: telling %d connections (%d players in %d rooms) to reconnect",
+                  static_cast<int>(peers_.size()), players, static_cast<int>(rooms_.size())));
+    for (auto& [id, p] : peers_)
+        sender_.send_reliable(*p, Protocol::S_SERVER_RESTART, {});
+    for (const std::string& code : rooms_.codes()) {
+        if (Room* room = rooms_.find(code)) report(*room, "shutdown", room->stats.ids());
     }
 }
 
-void RoomServer::_finish_shutdown() {
-    _log("shutdown complete");
+void RoomServer::finish_shutdown() {
+    log("shutdown complete");
     shutdown();
     shut_down.emit();
-    if (quit_on_shutdown) _request_quit(0);
+    if (settings_.quit_on_shutdown) request_quit(0);
 }
 
 void RoomServer::shutdown() {
-    if (_mp) {
-        for (auto id : _signal_ids) {
-            _ws->peer_connected.disconnect(id);
-            _ws->peer_disconnected.disconnect(id);
+    if (mp_) {
+        for (auto id : signal_ids_) {
+            ws_->peer_connected.disconnect(id);
+            ws_->peer_disconnected.disconnect(id);
         }
-        _signal_ids.clear();
-        _ws->packet_received.disconnect(_packet_signal);
-        _mp->detach();
-        _mp.reset();
+        signal_ids_.clear();
+        ws_->packet_received.disconnect(packet_signal_);
+        sender_.attach(nullptr);
+        mp_->detach();
+        mp_.reset();
     }
-    if (_ws) {
-        _ws->close();
-        _ws.reset();
+    if (ws_) {
+        ws_->close();
+        ws_.reset();
     }
-    listening = false;
-    for (auto& room : _rooms) {
-        room->peers.clear();
-        room->joining.clear();
-    }
-    for (auto& [id, p] : _peers)
+    listening_ = false;
+    rooms_.clear();
+    for (auto& [id, p] : peers_)
         p->room = nullptr;
-    _room_index.clear();
-    _rooms.clear();
-    _peers.clear();
+    peers_.clear();
     // Requests in flight are not cancelled, but none of their completions
     // runs once stopped.
-    _reports.close();
+    reports_.close();
 }
 
-double RoomServer::_seconds_to_next_tick() const {
-    if (_last_usec < 0) return 0.0;
-    const double since = static_cast<double>(clock->monotonic_usec() - _last_usec) / 1e6;
-    return std::max(0.0, GameConfig::TICK_DT - _acc - since);
+double RoomServer::seconds_to_next_tick() const {
+    if (last_usec_ < 0) return 0.0;
+    const double since = static_cast<double>(time_.usec() - last_usec_) / 1e6;
+    return std::max(0.0, GameConfig::TICK_DT - acc_ - since);
 }
 
 int RoomServer::run() {
     start();
-    auto* ws = dynamic_cast<WsServerTransport*>(_ws.get());
-    while (!quit_requested_ && (_mp || _http_pending() > 0)) {
+    auto* ws = dynamic_cast<WsServerTransport*>(ws_.get());
+    while (!quit_requested_ && (mp_ || http_pending() > 0)) {
         frame();
         if (quit_requested_) break;
         // Without a cap of its own the loop still runs at the headless rate
         // rather than spinning a core.
-        const int cap = frame_rate_cap > 0 ? frame_rate_cap : FRAME_RATE_CAP;
+        const int cap = settings_.frame_rate_cap > 0 ? settings_.frame_rate_cap : FRAME_RATE_CAP;
         const double period = 1.0 / cap;
         // A frame lands just after each tick comes due, the others evenly
         // before it. Frames on a grid of their own would drift against the
         // ticks and now and then leave a tick to the frame after, which shows
         // as an uneven snapshot stream.
-        double wait = _seconds_to_next_tick() + TICK_WAKE_MARGIN;
+        double wait = seconds_to_next_tick() + TICK_WAKE_MARGIN;
         while (wait > 1.5 * period)
             wait -= period;
         // I/O keeps moving while the frame waits; its events arrive at the next poll.
-        if (ws && _mp) {
+        if (ws && mp_) {
             ws->wait(wait);
         } else {
             std::this_thread::sleep_for(std::chrono::duration<double>(wait));
@@ -333,33 +295,36 @@ int RoomServer::run() {
     return exit_code_;
 }
 
-Room* RoomServer::get_room(const std::string& code) const {
-    auto it = _room_index.find(code);
-    return it == _room_index.end() ? nullptr : it->second;
-}
-
-std::vector<std::string> RoomServer::room_codes() const {
-    std::vector<std::string> out;
-    out.reserve(_rooms.size());
-    for (const auto& r : _rooms)
-        out.push_back(r->code);
-    return out;
-}
-
 int64_t RoomServer::sim_id_for(const std::string& code, int wire_id) const {
-    const Room* room = get_room(code);
+    const Room* room = rooms_.find(code);
     if (!room) return -1;
     return room->encoder->wire_ids().sim_id(wire_id);
 }
 
 int RoomServer::wire_id_for(const std::string& code, int64_t sim_id) const {
-    const Room* room = get_room(code);
+    const Room* room = rooms_.find(code);
     return room ? room->encoder->wire_ids().lookup(sim_id) : -1;
 }
 
 const PeerInfo* RoomServer::peer(int id) const {
-    auto it = _peers.find(id);
-    return it == _peers.end() ? nullptr : it->second.get();
+    auto it = peers_.find(id);
+    return it == peers_.end() ? nullptr : it->second.get();
+}
+
+std::vector<int> RoomServer::peer_ids() const {
+    std::vector<int> out;
+    out.reserve(peers_.size());
+    for (const auto& [id, p] : peers_)
+        out.push_back(id);
+    return out;
+}
+
+void RoomServer::pretend_backlog(int peer_id, int64_t bytes) {
+    if (bytes < 0) {
+        pretended_backlog_.erase(peer_id);
+    } else {
+        pretended_backlog_[peer_id] = bytes;
+    }
 }
 
 }  // namespace zibble::net

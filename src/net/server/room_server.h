@@ -1,20 +1,25 @@
 #pragma once
 
-// The authoritative room server: one object that owns the WebSocket
-// listener, every connection (PeerInfo), every room (Room) with its own
-// simulation, and the link to the player API's internal endpoints.
+// The authoritative room server: the WebSocket listener, every connection
+// (PeerInfo), every room (Room) with its own simulation, and the link to the
+// player API's internal endpoints.
 //
-// A host sets the settings, calls start() once (listening can be read right
-// afterwards) and then frame() once per frame; run() is such a loop for the
-// dedicated server process. Everything runs on the calling thread.
+// A host makes it with its settings and hooks, calls start() once (which
+// listens at once and answers whether it could) and then frame() once per
+// frame; run() is such a loop for the dedicated server process. Everything
+// runs on the calling thread. shutdown() stops it at once, dropping every
+// connection and room; a stopped server is never started again.
 //
-// The work is spread over several files, one per concern:
-//   room_server.cpp          start-up, the frame loop, log, statistics, shutdown
-//   room_server_peers.cpp    connections, packets, joins, reserved slots, housekeeping, rooms
-//   room_server_tick.cpp     the room tick, acknowledgements, pacing, network line
-//   room_server_messages.cpp what the room encoder builds, sent; kills and round ends credited
-//   room_sending.cpp         reliable framing and the send step
-//   room_server_reports.cpp  player verification and match reports
+// The server keeps the frame loop and wires its pieces together:
+//   RoomTable    the rooms, their creation and removal      (room_table.h)
+//   Admission    joins, reconnect tokens, reserved slots    (admission.h)
+//   PeerPacing   acknowledgements, round trips, stalls      (peer_pacing.h)
+//   RoomEncoder  what the clients were told, as wire bytes  (room_encoder.h)
+//   PeerSender   reliable framing and sending               (peer_sender.h)
+//   RoomReports  player verification and match reports      (room_reports.h)
+// Its own files: room_server.cpp (start-up, the frame loop, statistics,
+// shutdown), room_server_peers.cpp (connections, packets, housekeeping),
+// room_server_tick.cpp (the room tick).
 
 #include <cstdint>
 #include <functional>
@@ -22,41 +27,34 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "core/game_config.h"
-#include "core/rng.h"
 #include "core/signal.h"
-#include "net/protocol/constants.h"
 #include "net/protocol/packets.h"
+#include "net/server/admission.h"
+#include "net/server/peer_sender.h"
 #include "net/server/room_clock.h"
 #include "net/server/room_log.h"
 #include "net/server/room_records.h"
 #include "net/server/room_reports.h"
+#include "net/server/room_server_settings.h"
+#include "net/server/room_table.h"
 #include "sim/sim_interface.h"
 
 namespace zibble::net {
 
 class RoomServer {
   public:
-    // --- Constants ---------------------------------------------------------------------------
     static constexpr double STATS_INTERVAL = 30.0;
     static constexpr int MAX_CATCHUP_TICKS = 5;
     static constexpr double HOUSEKEEPING_PERIOD = 0.25;
-    static constexpr double SHUTDOWN_GRACE = 1.0;
     static constexpr double SHUTDOWN_HTTP_WAIT = 2.0;  // extra wait for pending requests
     static constexpr int FRAME_RATE_CAP = 120;         // frames per second without a display
-    static constexpr double TICK_WAKE_MARGIN =
-        0.0005;  // run()'s frames come this late after a tick
-    static constexpr std::string_view DEFAULT_API_URL = "http://127.0.0.1:9090";
+    // run()'s frames come this late after a tick.
+    static constexpr double TICK_WAKE_MARGIN = 0.0005;
 
     static constexpr int MAX_PEERS = 600;
-    // Rooms held at once, empty ones waiting for removal included. A room
-    // costs about a megabyte and a few milliseconds to make, so creates are
-    // refused beyond this rather than letting a stream of them grow without bound.
-    static constexpr int MAX_ROOMS = MAX_PEERS;
     static constexpr std::size_t MAX_PACKET = 512;
     static constexpr int MAX_BAD_PACKETS = 40;
     static constexpr int MAX_INPUTS_PER_TICK = 6;
@@ -67,190 +65,134 @@ class RoomServer {
     static constexpr double NUKE_COOLDOWN = 1.0;
     static constexpr double RESPAWN_SPACING = 0.2;
     static constexpr double RESYNC_SPACING = 2.0;
-    static constexpr double RESERVE_SECONDS = 30.0;
-    static constexpr double IDLE_SECONDS = 3.0;
-    static constexpr double IDLE_KICK_SECONDS = 45.0;
-    static constexpr double REPORT_INTERVAL = 60.0;
-    static constexpr std::string_view CODE_LETTERS = "ABCDEFGHJKLMNPQRSTUVWXYZ";
-
-    static constexpr int SNAP_RING = Room::SNAP_RING;
-    static constexpr int RTT_WINDOW = 30;
-    static constexpr double RTT_WINDOW_SECONDS = 2.0;
-    static constexpr int BACKLOG_SNAPSHOTS = 2;
-    static constexpr double STALL_ACK_MARGIN = 0.25;
-    static constexpr int STALL_SNAP_EVERY = 6;
     static constexpr double LAG_COMP_EVERY = 0.25;
     static constexpr double LAG_CHANGE = 0.004;
-    static constexpr double INPUT_RECENCY = 0.15;
     static constexpr int LEADERBOARD_PERIOD = GameConfig::TICK_RATE;
 
-    // --- Settings: set before start() ---------------------------------------------------------
-    int port = 0;  // 0: from "--port=", else GameConfig::NET_PORT
-    std::string bind_address = "*";
-    int max_humans = Protocol::MAX_HUMANS;
-    bool force_stub_sim = false;
-    bool quit_on_listen_error = true;
-    bool quit_on_shutdown = true;
-    std::string shutdown_file;
-    double reserve_seconds = RESERVE_SECONDS;
-    double idle_seconds = IDLE_SECONDS;
-    double idle_kick_seconds = IDLE_KICK_SECONDS;
-    double shutdown_grace = SHUTDOWN_GRACE;
-    std::string api_url;
-    std::string internal_key;
-    double report_interval = REPORT_INTERVAL;
+    // Whether start() got the server listening; the transport's error text if not.
+    struct StartResult {
+        bool listening = false;
+        std::string error;
+    };
 
-    // --- State --------------------------------------------------------------------------------
-    bool listening = false;
-    bool shutting_down = false;
-    // Pretended outbound backlog in bytes per connection (tests and drills).
-    std::unordered_map<int, int64_t> debug_backlog;
-
-    // --- What the host provides; all optional ----------------------------------------------
-    // The program's arguments. Those after a "--" separator are read first.
-    std::vector<std::string> command_line;
-    // Environment lookup; the process environment when unset. "" = unset.
-    std::function<std::string(const char* name)> getenv;
-    // The process has no display: start() caps the frame rate.
-    bool headless = false;
-    // Frames per second run() aims for; 0 = uncapped.
-    int frame_rate_cap = 0;
-    LogSink log_sink;
-    ServerClock* clock = nullptr;  // a real clock when unset
-    // Makes the listening transport; null with an error text on failure.
-    using TransportFactory = std::function<std::shared_ptr<Protocol::PacketTransport>(
-        const std::string& bind_address, int port, std::string& error)>;
-    TransportFactory make_transport;
-    // Makes a room's simulation (mode, seed, force_stub). SimFactory::create when unset.
-    using SimMaker =
-        std::function<std::unique_ptr<Simulation>(Mode mode, uint32_t seed, bool force_stub)>;
-    SimMaker make_sim;
-    // Whether the full simulation is part of the build (the banner's "real"/"stub").
-    std::function<bool()> has_real_sim;
-
-    // --- Signals ------------------------------------------------------------------------------
-    Signal<const std::string&, int64_t> room_ticked;  // after every tick that was not paused
-    Signal<> shut_down;                               // at the end of a graceful shutdown
-
-    RoomServer();
+    explicit RoomServer(RoomServerSettings settings = {}, RoomServerHooks hooks = {});
     ~RoomServer();
     RoomServer(const RoomServer&) = delete;
     RoomServer& operator=(const RoomServer&) = delete;
 
-    // Start-up; runs once.
-    void start();
+    // Start-up: listens before it returns. A failure is logged and answered;
+    // the server then stays inert. Runs once; later calls answer the first result.
+    StartResult start();
     // One frame: transport poll, room ticks, housekeeping.
     void frame();
-    // Immediate stop: closes everything, sends nothing. Idempotent.
+    // Immediate stop: closes every connection, drops every room, sends
+    // nothing. Idempotent.
     void shutdown();
     // Graceful stop: restart messages, final reports, then the end after the grace.
     void begin_shutdown();
 
-    // The server asked to end the process (listen failure or graceful shutdown).
+    // The server asks to end the process (listen failure with
+    // quit_on_listen_error, or the end of a graceful shutdown with quit_on_shutdown).
     bool quit_requested() const { return quit_requested_; }
     int exit_code() const { return exit_code_; }
     // start(), then frames at the capped rate until the server asks to quit.
     int run();
 
+    bool listening() const { return listening_; }
+    bool shutting_down() const { return shutting_down_; }
+    // The settings as start-up completed them (port, API address).
+    const RoomServerSettings& settings() const { return settings_; }
+
     // Inspection.
-    Room* get_room(const std::string& code) const;
-    std::vector<std::string> room_codes() const;
+    Room* get_room(const std::string& code) const { return rooms_.find(code); }
+    std::vector<std::string> room_codes() const { return rooms_.codes(); }
+    const RoomTable& rooms() const { return rooms_; }
     int64_t sim_id_for(const std::string& code, int wire_id) const;
     int wire_id_for(const std::string& code, int64_t sim_id) const;
     const PeerInfo* peer(int id) const;
-    std::size_t peer_count() const { return _peers.size(); }
-    int reports_sent() const { return _reports.reports_sent(); }
+    std::vector<int> peer_ids() const;  // ascending
+    std::size_t peer_count() const { return peers_.size(); }
+    int reports_sent() const { return reports_.reports_sent(); }
+    int http_pending() const { return reports_.pending(); }
     // Seconds of server time.
-    double now() const { return _now(); }
+    double now() const { return time_.now(); }
 
-    // --- Internals shared by the room-server files -------------------------------------------
-    std::shared_ptr<Protocol::PacketTransport> _ws;
-    std::optional<Protocol::PacketLayer> _mp;
-    std::vector<std::unique_ptr<Room>> _rooms;  // in creation order
-    std::unordered_map<std::string, Room*> _room_index;
-    std::map<int, std::unique_ptr<PeerInfo>> _peers;
-    double _acc = 0.0;
-    int64_t _last_usec = -1;  // previous frame's clock reading; -1 = none yet
-    Rng _rng;
-    double _next_stats = 0.0;
-    double _last_stats_at = 0.0;
-    double _next_housekeeping = 0.0;
-    int64_t _bytes_out = 0;
-    int64_t _tick_usec_total = 0;
-    int64_t _ticks_counted = 0;
-    double _dropped_time = 0.0;
-    int _snap_every = 1;
-    double _shutdown_at = 0.0;
-    RoomReports _reports;
-    std::vector<std::function<void()>> _end_of_frame;  // run after this frame's housekeeping
-    std::vector<SimEvent> _events_tmp;
-    std::vector<Signal<int>::Id> _signal_ids;
-    Signal<int, Protocol::ByteSpan>::Id _packet_signal = 0;
-    bool _room_limit_logged = false;
+    RoomReports& reports() { return reports_; }
+    PeerSender& sender() { return sender_; }
 
-    double _now() const;
-    void _log(const std::string& message);
-    void _apply_command_line();
-    std::string _env(const char* name) const;
-    void _stats_lines(double now);
-    void _finish_shutdown();
-    void _request_quit(int code);
-    int _http_pending() const { return _reports.pending(); }
-    double _seconds_to_next_tick() const;
+    // One tick of every room, as a frame runs it when a tick is due.
+    void tick_rooms();
+    // Pretends `bytes` of outbound backlog for a connection (tests and
+    // drills); a negative count ends the pretence.
+    void pretend_backlog(int peer_id, int64_t bytes);
 
-    // Connections, joins, reserved slots, housekeeping (room_server_peers.cpp).
-    void _on_peer_connected(int id);
-    void _on_peer_disconnected(int id);
-    void _on_peer_packet(int id, Protocol::ByteSpan bytes);
-    void _on_input(PeerInfo& p, Protocol::ByteSpan bytes, double now);
-    void _on_join(PeerInfo& p, Protocol::ByteSpan bytes);
-    void _claim_slot(Room& room, PeerInfo& p, uint32_t token);
-    uint32_t _new_token();
-    void _reject(PeerInfo& p, int code, const std::string& message);
-    void _bad(PeerInfo& p);
-    void _drop_peer(int id, const std::string& why, bool reserve = false);
-    void _leave_room(PeerInfo& p, const std::string& why, bool reserve);
-    void _housekeeping(double now);
-    Room* _create_room(int mode, const std::string& code = "");
-    bool _room_limit_reached();
-    std::string _new_code();
-    void _remove_room(const std::string& code);
-    void _close_peer(int id);
-    PeerInfo* _find_peer(int id);
-    static const char* _mode_name(int mode);
-
-    // The room tick (room_server_tick.cpp).
-    void _tick_room(Room& room);
-    void _note_ack(PeerInfo& p, int ack16, double now);
-    void _note_snap_sent(Room& room, double now);
-    bool _snapshot_due(PeerInfo& p, Room& room, double now);
-    int64_t _backlog_bytes(const PeerInfo& p) const;
-    void _add_human(Simulation& sim, PeerInfo& p);
-    static int _hist_pct(const std::array<int, Room::HIST_BUCKETS>& h, double q);
-    void _log_room_net(Room& room);
-
-    // Messages built by the room's encoder (room_server_messages.cpp).
-    void _send_snapshot(PeerInfo& p, Room& room, const Protocol::Bytes& common);
-    void _send_welcome(PeerInfo& p, Room& room);
-    void _send_leaderboards(Room& room);
-    void _encode_tick_events(Room& room);
-
-    // Sending (room_sending.cpp).
-    void _send_reliable(PeerInfo& p, uint8_t type, Protocol::ByteSpan body);
-    void _send(PeerInfo& p, Protocol::ByteSpan packet, bool snapshot_kind);
-
-    // Verification and reports (room_server_reports.cpp).
-    void _verify(PeerInfo& p);
-    void _track_players(Room& room, double dt);
-    void _count_kill(Room& room, int64_t killer, int64_t victim);
-    bool _player_in_room(const Room& room, const std::string& player_id) const;
-    void _report(Room& room, std::string_view reason, const std::vector<std::string>& final_ids);
+    Signal<const std::string&, int64_t> room_ticked;  // after every tick that was not paused
+    Signal<> shut_down;                               // at the end of a graceful shutdown
 
   private:
+    void log(const std::string& message);
+    void stats_lines(double now);
+    void finish_shutdown();
+    void request_quit(int code);
+    double seconds_to_next_tick() const;
+
+    // Connections, packets, housekeeping (room_server_peers.cpp).
+    void on_peer_connected(int id);
+    void on_peer_disconnected(int id);
+    void on_peer_packet(int id, Protocol::ByteSpan bytes);
+    void on_input(PeerInfo& p, Protocol::ByteSpan bytes, double now);
+    void reject(PeerInfo& p, int code, const std::string& message);
+    void bad(PeerInfo& p);
+    void drop_peer(int id, const std::string& why, bool reserve = false);
+    void close_peer(int id);
+    PeerInfo* find_peer(int id);
+    void housekeeping(double now);
+    void verify(PeerInfo& p);
+    void report(Room& room, std::string_view reason, const std::vector<std::string>& final_ids);
+
+    // The room tick (room_server_tick.cpp).
+    void tick_room(Room& room);
+    void apply_inputs(Room& room, double now);
+    void encode_tick_events(Room& room);
+    void send_snapshots(Room& room, double now);
+    void track_players(Room& room, double dt);
+    int64_t backlog_bytes(const PeerInfo& p) const;
+    void log_room_net(Room& room);
+
+    RoomServerSettings settings_;
+    RoomServerHooks hooks_;
     std::unique_ptr<ServerClock> own_clock_;
+    ServerTime time_;
+    RoomReports reports_;
+    RoomTable rooms_;
+    std::map<int, std::unique_ptr<PeerInfo>> peers_;
+    Admission admission_;
+    PeerSender sender_;
+    std::shared_ptr<Protocol::PacketTransport> ws_;
+    std::optional<Protocol::PacketLayer> mp_;
+    std::vector<Signal<int>::Id> signal_ids_;
+    Signal<int, Protocol::ByteSpan>::Id packet_signal_ = 0;
+
     bool started_ = false;
+    StartResult start_result_;
+    bool listening_ = false;
+    bool shutting_down_ = false;
     bool quit_requested_ = false;
     int exit_code_ = 0;
+
+    double acc_ = 0.0;
+    int64_t last_usec_ = -1;  // previous frame's clock reading; -1 = none yet
+    int snap_every_ = 1;
+    double next_stats_ = 0.0;
+    double last_stats_at_ = 0.0;
+    double next_housekeeping_ = 0.0;
+    double shutdown_at_ = 0.0;
+    int64_t tick_usec_total_ = 0;
+    int64_t ticks_counted_ = 0;
+    double dropped_time_ = 0.0;
+    std::map<int, int64_t> pretended_backlog_;
+    std::vector<std::function<void()>> end_of_frame_;  // run after this frame's housekeeping
+    std::vector<SimEvent> events_tmp_;
 };
 
 }  // namespace zibble::net

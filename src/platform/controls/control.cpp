@@ -162,10 +162,25 @@ Vec2 Control::combined_minimum_size() const {
 }
 
 Rect2 Control::global_rect() const {
+    float k = 1.0f;
+    const Vec2 p = global_origin(k);
+    return {p, rect_.size * k};
+}
+
+Vec2 Control::global_origin(float& scale) const {
     Vec2 p = rect_.pos;
-    for (Control* c = parent_control(); c; c = c->parent_control())
-        p += c->rect_.pos;
-    return {p, rect_.size};
+    scale = 1.0f;
+    for (Control* c = parent_control(); c; c = c->parent_control()) {
+        p = c->rect_.pos + p * c->content_scale;
+        scale *= c->content_scale;
+    }
+    return p;
+}
+
+Vec2 Control::to_local(Vec2 global_point) const {
+    float k = 1.0f;
+    const Vec2 d = global_point - global_origin(k);
+    return k != 0.0f ? d / k : d;
 }
 
 void Control::layout(Vec2 viewport_size) {
@@ -223,7 +238,9 @@ void Control::draw(DrawContext& ctx) {
     gfx::Transform2D local = gfx::Transform2D::translation(rect_.pos + piv + draw_translation) *
                              gfx::Transform2D::scaling(draw_scale) *
                              gfx::Transform2D::translation(-piv);
-    draw_xform_ = pc ? pc->draw_xform_ * local : local;
+    draw_xform_ = pc ? pc->draw_xform_ *
+                           gfx::Transform2D::scaling({pc->content_scale, pc->content_scale}) * local
+                     : local;
     draw_opacity_ = (pc ? pc->draw_opacity_ : 1.0f) * opacity;
     Canvas& c = ctx.canvas;
     c.set_view(ctx.group_view);
@@ -358,27 +375,26 @@ void Control::on_gui_input(InputEvent& event) {
         if (is_hovered()) set_hovered(false);
         return;
     }
-    const Rect2 g = global_rect();
     const Vec2 p = event_point(event);
     if (UiState* s = state_of(tree())) s->pointer = p;
-    const bool inside = has_local_point(p - g.pos) && inside_clips(p);
+    const Vec2 local = to_local(p);
+    const bool inside = has_local_point(local) && inside_clips(p);
     if (event.type == InputEvent::Type::MouseMotion) {
         if (!inside) {
             if (is_hovered()) set_hovered(false);
             // A held press keeps receiving motion, so it can follow the pointer out.
-            if (event.button_mask != 0) gui_input(event, p - g.pos);
+            if (event.button_mask != 0) gui_input(event, local);
             return;
         }
         set_hovered(true);
     }
     if (!inside) {
         // Releases outside still reach a control that was pressed.
-        if (event.type == InputEvent::Type::MouseButton && !event.pressed)
-            gui_input(event, p - g.pos);
+        if (event.type == InputEvent::Type::MouseButton && !event.pressed) gui_input(event, local);
         return;
     }
     if (event.is_pointer_press() && focus_mode == FocusMode::Click) grab_focus();
-    gui_input(event, p - g.pos);
+    gui_input(event, local);
     if (mouse_filter == MouseFilter::Stop) event.set_handled();
 }
 
@@ -388,15 +404,15 @@ void Control::on_gui_input(InputEvent& event) {
 // control, so one that was pressed can let the finger go.
 void Control::gui_touch(InputEvent& event) {
     if (mouse_filter == MouseFilter::Ignore || in_offscreen_view()) return;
-    const Rect2 g = global_rect();
     const Vec2 p = event_point(event);
-    const bool inside = has_local_point(p - g.pos) && inside_clips(p);
+    const Vec2 local = to_local(p);
+    const bool inside = has_local_point(local) && inside_clips(p);
     const bool release = event.type == InputEvent::Type::TouchPress && !event.pressed;
     if (!inside) {
-        if (release) gui_input(event, p - g.pos);
+        if (release) gui_input(event, local);
         return;
     }
-    gui_input(event, p - g.pos);
+    gui_input(event, local);
     if (mouse_filter == MouseFilter::Stop) event.set_handled();
 }
 

@@ -54,7 +54,9 @@ enum class LayoutPreset {
 // The drawing transform (`draw_scale`, `draw_translation` about `pivot`, the
 // control's centre unless set) and `opacity` change only how the control and
 // its children are drawn: not its rectangle, its neighbours' layout, nor the
-// area that receives its pointer input.
+// area that receives its pointer input. `content_scale` is the one scale that
+// input follows: it shrinks or grows the children as a whole (a card fitted
+// into whatever room the screen has), so they are hit where they are seen.
 class Control : public Node {
   public:
     explicit Control(std::string name = "Control");
@@ -80,7 +82,12 @@ class Control : public Node {
     Vec2 position() const { return rect_.pos; }
     Vec2 size() const { return rect_.size; }
     Rect2 rect() const { return rect_; }
-    // In interface units of its screen layer, without the drawing transform.
+    // Scales the children, drawn and hit alike, about this control's top-left
+    // corner; the control's own rectangle and drawing stay as laid out.
+    float content_scale = 1.0f;
+
+    // In interface units of its screen layer: the ancestors' content scales
+    // included, the drawing transform not.
     Rect2 global_rect() const;
     bool has_point(Vec2 global_point) const { return global_rect().contains(global_point); }
     // Whether a point (in the control's coordinates) takes pointer input:
@@ -188,6 +195,11 @@ class Control : public Node {
     void gui_touch(InputEvent& event);
     // Whether pointer input at `p` lies inside every clipping ancestor.
     bool inside_clips(Vec2 p) const;
+    // A point of the screen layer in this control's coordinates.
+    Vec2 to_local(Vec2 global_point) const;
+    // The top-left corner in the screen layer, and the scale of this
+    // control's coordinates there (its ancestors' content scales).
+    Vec2 global_origin(float& scale) const;
     // Drawn into an off-screen picture: not on screen, so no pointer input.
     bool in_offscreen_view() const;
 

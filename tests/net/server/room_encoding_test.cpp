@@ -63,7 +63,7 @@ class RoomEncoding : public RoomServerHarness {
   protected:
     void SetUp() override {
         RoomServerHarness::SetUp();
-        server.make_transport = [this](const std::string&, int, std::string&) {
+        hooks.make_transport = [this](const std::string&, int, std::string&) {
             transport = std::make_shared<RefusingTransport>(net.listen());
             return transport;
         };
@@ -80,7 +80,7 @@ class RoomEncoding : public RoomServerHarness {
     }
     net::Room& r() { return room(code); }
     ScriptedSim& sim() { return sim_of(code); }
-    int wid(int64_t sim_id) { return server.wire_id_for(code, sim_id); }
+    int wid(int64_t sim_id) { return server().wire_id_for(code, sim_id); }
     // The chunks of one pass of the room's encoder, what it saw kept in `seen`.
     std::vector<Protocol::Bytes> encode_chunks(const std::vector<SimEvent>& events) {
         net::RoomEncoder& enc = *r().encoder;
@@ -577,14 +577,14 @@ TEST_F(RoomEncoding, IdleOrWaitingPlayersGetNoLeaderboardAndSequenceNumbersWrap)
     for (int i = 0; i < 2; ++i) {
         bob.idle = i == 0;
         bob.needs_welcome = i == 1;
-        server._send_leaderboards(r());
+        server().sender().send_leaderboards(r());
         frame(0);
         EXPECT_EQ(b.got.leaderboards, before);
     }
     bob.needs_welcome = false;
     bob.rseq = 65535;
-    server._send_leaderboards(r());
-    server._send_leaderboards(r());
+    server().sender().send_leaderboards(r());
+    server().sender().send_leaderboards(r());
     EXPECT_EQ(bob.rseq, 1);
     frame(0);
     EXPECT_EQ(b.got.leaderboards, before + 2);
@@ -596,16 +596,16 @@ void RoomEncoding::check_failed_send_kicks(uint8_t type) {
     MemClient& a = room_with(0);
     const int id = peer_named("Alice")->id;
     run_active(0.1, {&a});
-    const int64_t bytes = server._bytes_out;
+    const int64_t bytes = server().sender().bytes_out();
     transport->refuse_type = type;
     sim().queue_event(SimEvent::make_power_end(1, PowerUp::SPEED));  // something to send
     run_active(0.05, {&a});
-    EXPECT_GT(server._bytes_out, bytes);  // refused bytes count too
+    EXPECT_GT(server().sender().bytes_out(), bytes);  // refused bytes count too
     EXPECT_EQ(
         count_logged(strprintf("peer %d cannot keep up (outbound buffer full), disconnecting", id)),
         1);
     run_active(0.3, {&a});
-    EXPECT_EQ(server.peer(id), nullptr);
+    EXPECT_EQ(server().peer(id), nullptr);
     EXPECT_TRUE(a.closed);
 }
 

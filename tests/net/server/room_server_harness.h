@@ -52,14 +52,10 @@ struct MemClient {
 class RoomServerHarness : public ::testing::Test {
   protected:
     void SetUp() override {
-        server.clock = &clock;
-        server.log_sink = [this](const std::string& line) { log.push_back(line); };
-        server.getenv = [this](const char* name) {
-            auto it = env.find(name);
-            return it == env.end() ? std::string() : it->second;
-        };
-        server.has_real_sim = [] { return true; };
-        server.make_transport =
+        hooks.clock = &clock;
+        hooks.log_sink = [this](const std::string& line) { log.push_back(line); };
+        hooks.has_real_sim = [] { return true; };
+        hooks.make_transport =
             [this](const std::string&, int,
                    std::string& error) -> std::shared_ptr<Protocol::PacketTransport> {
             if (listen_fails) {
@@ -68,7 +64,7 @@ class RoomServerHarness : public ::testing::Test {
             }
             return net.listen();
         };
-        server.make_sim = [this](Mode mode, uint32_t seed, bool stub) {
+        hooks.make_sim = [this](Mode mode, uint32_t seed, bool stub) {
             seeds.push_back(seed);
             stub_flags.push_back(stub);
             auto sim = std::make_unique<ScriptedSim>(mode, bots, pellets);
@@ -77,9 +73,16 @@ class RoomServerHarness : public ::testing::Test {
         };
     }
 
-    void start() {
-        server.start();
+    // Makes the server from `settings` and `hooks` and starts it.
+    net::RoomServer::StartResult start() {
+        server_ = std::make_unique<net::RoomServer>(settings, hooks);
+        const net::RoomServer::StartResult result = server_->start();
         frame(0);  // the first frame only reads the clock
+        return result;
+    }
+    net::RoomServer& server() {
+        EXPECT_NE(server_, nullptr) << "start() first";
+        return *server_;
     }
 
     std::unique_ptr<MemClient>& connect() {
@@ -93,7 +96,7 @@ class RoomServerHarness : public ::testing::Test {
         clock.advance(dt);
         for (auto& c : clients)
             c->link->poll();
-        server.frame();
+        if (server_) server_->frame();
         for (auto& c : clients)
             c->link->poll();
     }
@@ -149,24 +152,27 @@ class RoomServerHarness : public ::testing::Test {
     }
 
     net::Room& room(const std::string& code) {
-        net::Room* r = server.get_room(code);
+        net::Room* r = server().get_room(code);
         EXPECT_NE(r, nullptr) << code;
         return *r;
     }
     ScriptedSim& sim_of(const std::string& code) {
         return *static_cast<ScriptedSim*>(room(code).sim.get());
     }
-    const net::PeerInfo* peer_named(const std::string& name) const {
-        for (const auto& [id, p] : server._peers)
-            if (p->name == name) return p.get();
+    const net::PeerInfo* peer_named(const std::string& name) {
+        for (int id : server().peer_ids()) {
+            const net::PeerInfo* p = server().peer(id);
+            if (p->name == name) return p;
+        }
         return nullptr;
     }
 
     Protocol::MemoryNetwork net;
     ManualServerClock clock;
-    net::RoomServer server;
+    net::RoomServerSettings settings;
+    net::RoomServerHooks hooks;
+    std::unique_ptr<net::RoomServer> server_;
     std::vector<std::string> log;
-    std::map<std::string, std::string> env;
     std::deque<std::unique_ptr<MemClient>> clients;  // references stay valid
     std::map<MemClient*, int> seqs;
     std::vector<ScriptedSim*> sims;

@@ -93,7 +93,7 @@ TEST_F(RoomServerJoins, RefusedJoinsGetTheirErrorAndAreClosedASecondLater) {
     cl->send(cut);
     run(0.1);
     EXPECT_EQ(cl->got.last_error(), Protocol::E_BAD_REQUEST);
-    EXPECT_EQ(server.get_room(a.code())->human_slots(), 1);
+    EXPECT_EQ(server().get_room(a.code())->human_slots(), 1);
 }
 
 TEST_F(RoomServerJoins, FullnessCountsJoiningPlayersAndReservedSlots) {
@@ -190,7 +190,7 @@ TEST_F(RoomServerJoins, RejoinWhileTheOldConnectionLivesReplacesIt) {
     EXPECT_TRUE(a.closed);
     EXPECT_EQ(again->token(), a.token());
     EXPECT_EQ(again->got.welcome.your_id, a.got.welcome.your_id);
-    EXPECT_EQ(server.peer_count(), 1u);
+    EXPECT_EQ(server().peer_count(), 1u);
     EXPECT_EQ(peer_named("Alice")->snake_id, snake);
     EXPECT_NE(sim_of(code).find_snake(snake), nullptr);
     EXPECT_EQ(sim_of(code).removals, 0);
@@ -262,10 +262,10 @@ TEST_F(RoomServerJoins, MoreThanMaxPeersConnectionsGetServerFull) {
     std::vector<std::unique_ptr<MemClient>> many;
     for (int i = 0; i < net::RoomServer::MAX_PEERS + 1; ++i)
         many.push_back(std::make_unique<MemClient>(net));
-    server.frame();
+    server().frame();
     for (auto& c : many)
         c->link->poll();
-    EXPECT_EQ(server.peer_count(), 601u);
+    EXPECT_EQ(server().peer_count(), 601u);
     int full = 0;
     for (auto& c : many)
         full += c->got.last_error() == Protocol::E_SERVER_FULL ? 1 : 0;
@@ -273,28 +273,28 @@ TEST_F(RoomServerJoins, MoreThanMaxPeersConnectionsGetServerFull) {
     EXPECT_EQ(many.back()->got.error_texts.at(0), "The server is busy. Try again in a minute.");
     for (int i = 0; i < 80; ++i) {
         clock.advance(1.0 / 60);
-        server.frame();
+        server().frame();
         for (auto& c : many)
             c->link->poll();
     }
     EXPECT_TRUE(many.back()->closed);
-    EXPECT_EQ(server.peer_count(), 600u);
+    EXPECT_EQ(server().peer_count(), 600u);
 }
 
 TEST_F(RoomServerJoins, RoomsBeyondTheLimitAreRefusedUntilOneIsRemoved) {
     // Each connection creates a room and leaves it: the empty rooms stay for 30 s.
-    for (int i = 0; i < net::RoomServer::MAX_ROOMS; ++i) {
+    for (int i = 0; i < net::RoomTable::MAX_ROOMS; ++i) {
         MemClient c(net);
         c.link->poll();
-        server.frame();
+        server().frame();
         c.join(Protocol::ACTION_CREATE, "", "R" + std::to_string(i));
         c.simple(Protocol::C_LEAVE);
         c.link->poll();
-        server.frame();
+        server().frame();
         c.link->poll();
     }
-    ASSERT_EQ(server._rooms.size(), static_cast<std::size_t>(net::RoomServer::MAX_ROOMS));
-    const std::string kept = server._rooms.front()->code;
+    ASSERT_EQ(server().rooms().size(), static_cast<std::size_t>(net::RoomTable::MAX_ROOMS));
+    const std::string kept = server().rooms().rooms().front()->code;
 
     auto& create = connect();
     create->join(Protocol::ACTION_CREATE, "", "Late");
@@ -305,14 +305,14 @@ TEST_F(RoomServerJoins, RoomsBeyondTheLimitAreRefusedUntilOneIsRemoved) {
     run(0.1);
     EXPECT_EQ(create->got.last_error(), Protocol::E_SERVER_FULL);
     EXPECT_EQ(recreate->got.last_error(), Protocol::E_SERVER_FULL);
-    EXPECT_EQ(server.get_room("QQQQ"), nullptr);
+    EXPECT_EQ(server().get_room("QQQQ"), nullptr);
     EXPECT_EQ(join->got.welcomes, 1);  // joining an existing room still works
     EXPECT_EQ(count_logged("room limit of 600 reached: new rooms refused"), 1);
-    EXPECT_EQ(server._rooms.size(), static_cast<std::size_t>(net::RoomServer::MAX_ROOMS));
+    EXPECT_EQ(server().rooms().size(), static_cast<std::size_t>(net::RoomTable::MAX_ROOMS));
 
     // Once the empty rooms are gone, rooms can be made again.
     run_active(31.0, {join.get()});
-    EXPECT_EQ(server._rooms.size(), 1u);
+    EXPECT_EQ(server().rooms().size(), 1u);
     auto& again = connect();
     again->join(Protocol::ACTION_CREATE, "", "Again");
     run(0.1);
@@ -326,7 +326,7 @@ TEST_F(RoomServerJoins, ConnectionWithoutAJoinIsClosedAfterTenSecondsSilently) {
     run(0.5);
     EXPECT_TRUE(c->closed);
     EXPECT_TRUE(c->got.types.empty());
-    EXPECT_EQ(server.peer_count(), 0u);
+    EXPECT_EQ(server().peer_count(), 0u);
 }
 
 TEST_F(RoomServerJoins, LeaveForgetsTheConnectionWithoutASlot) {
@@ -388,9 +388,9 @@ TEST_F(RoomServerJoins, EmptyRoomIsRemovedAfterThirtySecondsUnlessSomeoneJoins) 
     MemClient& b = joiner(code, "Bob");
     b.simple(Protocol::C_LEAVE);
     run(29.8);
-    EXPECT_NE(server.get_room(code), nullptr);
+    EXPECT_NE(server().get_room(code), nullptr);
     run(0.5);
-    EXPECT_EQ(server.get_room(code), nullptr);
+    EXPECT_EQ(server().get_room(code), nullptr);
     EXPECT_TRUE(logged("[room " + code + "] removed (empty for 30s, lived 50s)"));
 }
 

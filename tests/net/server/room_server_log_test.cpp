@@ -44,8 +44,8 @@ class RoomServerLogLines : public RoomServerHarness {
             return FakeHttpServer::Reply::json(ok ? R"({"ok":true})" : R"({"ok":false})");
         });
         api.on("/internal/v1/match", FakeHttpServer::Reply::json("{}"));
-        server.command_line = {"--api-url=" + api.url()};
-        env["ZIBBLE_INTERNAL_KEY"] = "key-for-the-log-test";
+        settings.api_url = api.url();
+        settings.internal_key = "key-for-the-log-test";
         start();
     }
     void join_as(const std::string& name, const std::string& player_id, const std::string& token) {
@@ -53,7 +53,7 @@ class RoomServerLogLines : public RoomServerHarness {
         c->send(Protocol::make_join(Protocol::ACTION_CREATE, "", 0, name, 0, -1, -1, 0, player_id,
                                     token));
         run(0.1);
-        EXPECT_TRUE(poll_until([this] { return server._http_pending() == 0; },
+        EXPECT_TRUE(poll_until([this] { return server().http_pending() == 0; },
                                [this] {
                                    api.poll();
                                    frame(0);

@@ -33,9 +33,9 @@ class RoomServerReports : public RoomServerHarness {
             return FakeHttpServer::Reply::json(ok ? R"({"ok":true})" : R"({"ok":false})");
         });
         api.on(kMatch, FakeHttpServer::Reply::json("{}"));
-        server.command_line = {"--api-url=" + api.url() + "/"};
-        env["ZIBBLE_INTERNAL_KEY"] = kKey;
-        server.report_interval = 1000.0;
+        settings.api_url = api.url() + "/";
+        settings.internal_key = kKey;
+        settings.report_interval = 1000.0;
     }
 
     // Frames with the clock standing still while the stand-in answers.
@@ -47,7 +47,7 @@ class RoomServerReports : public RoomServerHarness {
     }
     // Lets every request in flight finish.
     void settle_all() {
-        EXPECT_TRUE(settle([this] { return server._http_pending() == 0; }));
+        EXPECT_TRUE(settle([this] { return server().http_pending() == 0; }));
     }
 
     // A connection that joins with a player identity; waits for the verdict.
@@ -77,8 +77,8 @@ class RoomServerReports : public RoomServerHarness {
 };
 
 TEST_F(RoomServerReports, WithoutAKeyNoRequestIsEverMade) {
-    env.erase("ZIBBLE_INTERNAL_KEY");
-    server.report_interval = 1.0;
+    settings.internal_key.clear();
+    settings.report_interval = 1.0;
     start();
     EXPECT_TRUE(logged("no ZIBBLE_INTERNAL_KEY: players stay anonymous, no match reports"));
     MemClient& a = player(Protocol::ACTION_CREATE, "", "Alice", "p1");
@@ -88,11 +88,11 @@ TEST_F(RoomServerReports, WithoutAKeyNoRequestIsEverMade) {
     EXPECT_FALSE(peer_named("Alice")->verified);
     b.simple(Protocol::C_LEAVE);
     run(0.5);
-    server.begin_shutdown();
+    server().begin_shutdown();
     run(1.5);
     settle_all();
     EXPECT_TRUE(api.requests().empty());
-    EXPECT_EQ(server.reports_sent(), 0);
+    EXPECT_EQ(server().reports_sent(), 0);
 }
 
 TEST_F(RoomServerReports, JoinIsVerifiedWithTheKeyInItsHeaderOnly) {
@@ -147,7 +147,7 @@ TEST_F(RoomServerReports, UnreachableOrBrokenApiLeavesPlayersAnonymous) {
     EXPECT_FALSE(peer_named("Bob")->verified);
 
     // A player API that does not answer: the request times out, the player plays on.
-    server._reports.set_request_timeout(0.3);
+    server().reports().set_request_timeout(0.3);
     api.on(kVerify, FakeHttpServer::Reply::hang());
     player(Protocol::ACTION_JOIN, a.code(), "Cleo", "p3");
     EXPECT_FALSE(peer_named("Cleo")->verified);
@@ -176,7 +176,7 @@ TEST_F(RoomServerReports, AnswerForAConnectionThatHasGoneChangesNothing) {
 }
 
 TEST_F(RoomServerReports, PresenceCountsOneAccountOnceAndPairsAccrue) {
-    server.report_interval = 12.0;
+    settings.report_interval = 12.0;
     start();
     MemClient& a1 = player(Protocol::ACTION_CREATE, "", "Alice", "p1");
     const std::string code = a1.code();
@@ -239,7 +239,7 @@ TEST_F(RoomServerReports, PresenceCountsOneAccountOnceAndPairsAccrue) {
 }
 
 TEST_F(RoomServerReports, DroppedVerifiedPlayerIsReportedOnlyWhenItsSlotExpires) {
-    server.reserve_seconds = 5.0;
+    settings.reserve_seconds = 5.0;
     start();
     MemClient& a = player(Protocol::ACTION_CREATE, "", "Alice", "p1");
     const std::string code = a.code();
@@ -286,7 +286,7 @@ TEST_F(RoomServerReports, RemovedRoomReportsWhatItStillHoldsAsFinal) {
     EXPECT_EQ((*gus)["final"], false);
     run(31.0);
     settle_all();
-    ASSERT_EQ(server.get_room(code), nullptr);
+    ASSERT_EQ(server().get_room(code), nullptr);
     std::vector<json> reports = match_bodies();
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_EQ(reports[1]["reason"], "leave");
@@ -301,8 +301,8 @@ TEST_F(RoomServerReports, ShutdownReportsEveryPlayerAsFinalAndWaitsForTheAnswer)
     MemClient& a = player(Protocol::ACTION_CREATE, "", "Alice", "p1");
     MemClient& b = player(Protocol::ACTION_JOIN, a.code(), "Bob", "p2");
     run_active(2.0, {&a, &b});
-    server.begin_shutdown();
-    EXPECT_EQ(server._http_pending(), 1);
+    server().begin_shutdown();
+    EXPECT_EQ(server().http_pending(), 1);
     settle_all();
     std::vector<json> reports = match_bodies();
     ASSERT_EQ(reports.size(), 1u);
@@ -317,8 +317,8 @@ TEST_F(RoomServerReports, ShutdownReportsEveryPlayerAsFinalAndWaitsForTheAnswer)
     EXPECT_FALSE(logged("shutdown complete"));
     run(0.4);
     EXPECT_TRUE(logged("shutdown complete"));
-    EXPECT_TRUE(server.quit_requested());
-    EXPECT_EQ(server.exit_code(), 0);
+    EXPECT_TRUE(server().quit_requested());
+    EXPECT_EQ(server().exit_code(), 0);
 }
 
 TEST_F(RoomServerReports, HangingApiIsOutwaitedByNoMoreThanTwoSecondsPastTheGrace) {
@@ -327,34 +327,34 @@ TEST_F(RoomServerReports, HangingApiIsOutwaitedByNoMoreThanTwoSecondsPastTheGrac
     run_active(1.0, {&a});
     api.on(kMatch, FakeHttpServer::Reply::hang());
     // Gives up on its own well after the server stopped waiting for it.
-    server._reports.set_request_timeout(1.0);
-    server.begin_shutdown();
+    server().reports().set_request_timeout(1.0);
+    server().begin_shutdown();
     // The stand-in reads the report and holds on to it.
     ASSERT_TRUE(settle([this] { return api.hanging() == 1; }));
     EXPECT_EQ(json::parse(api.requests_to(kMatch)[0].body)["reason"], "shutdown");
-    EXPECT_EQ(server._http_pending(), 1);
+    EXPECT_EQ(server().http_pending(), 1);
     run(2.9);
     EXPECT_FALSE(logged("shutdown complete"));
     run(0.4);
     EXPECT_TRUE(logged("shutdown complete"));
-    EXPECT_TRUE(server.quit_requested());
+    EXPECT_TRUE(server().quit_requested());
     // The server no longer waits for the report, but does not cut it off.
     for (int i = 0; i < 10; ++i) {
         api.poll();
         frame(0);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    EXPECT_EQ(server._http_pending(), 1);
+    EXPECT_EQ(server().http_pending(), 1);
     EXPECT_EQ(api.hanging(), 1u);
 
     // The report's own time-out passes: it is counted out, and its completion
     // never runs.
-    ASSERT_TRUE(settle([this] { return server._http_pending() == 0; }));
+    ASSERT_TRUE(settle([this] { return server().http_pending() == 0; }));
     EXPECT_FALSE(logged("not accepted by the player API"));
 }
 
 TEST_F(RoomServerReports, RefusedReportIsLoggedAndItsFiguresAreGone) {
-    server.report_interval = 3.0;
+    settings.report_interval = 3.0;
     api.on(kMatch, FakeHttpServer::Reply::json("{}", 503));
     start();
     MemClient& a = player(Protocol::ACTION_CREATE, "", "Alice", "p1");
@@ -370,7 +370,7 @@ TEST_F(RoomServerReports, RefusedReportIsLoggedAndItsFiguresAreGone) {
     ASSERT_EQ(reports.size(), 2u);
     // Only what accrued since the refused report: it is not sent again.
     EXPECT_LE(entry_of(reports[1], "p1")->at("seconds").get<double>(), 3.1);
-    EXPECT_EQ(server.reports_sent(), 2);
+    EXPECT_EQ(server().reports_sent(), 2);
 }
 
 }  // namespace

@@ -10,60 +10,26 @@
 namespace zibble::test {
 namespace {
 
-using net::RoomServer;
-
 class RoomServerStartup : public RoomServerHarness {};
 
-TEST_F(RoomServerStartup, PortComesFromTheFirstNonZeroPortArgumentUnlessPreset) {
-    struct Case {
-        std::vector<std::string> args;
-        int preset;
-        int expect;
-    };
-    const std::vector<Case> cases = {
-        {{"--port=0", "--port=7000"}, 0, 7000},
-        {{"--port=7000", "--port=8000"}, 0, 7000},
-        {{"--port=abc"}, 0, 9080},
-        {{"--port=-5"}, 0, 9080},
-        {{}, 0, 9080},
-        {{"--port=7000"}, 6000, 6000},
-        // Arguments after the separator are read first.
-        {{"--port=7000", "--", "--port=7100"}, 0, 7100},
-    };
-    for (const Case& c : cases) {
-        RoomServer s;
-        ManualServerClock clk;
-        s.clock = &clk;
-        s.log_sink = [](const std::string&) {};
-        s.getenv = [](const char*) { return std::string(); };
-        s.make_transport = [&](const std::string&, int,
-                               std::string&) -> std::shared_ptr<Protocol::PacketTransport> {
-            return net.listen();
-        };
-        s.port = c.preset;
-        s.command_line = c.args;
-        s.start();
-        EXPECT_EQ(s.port, c.expect) << ::testing::PrintToString(c.args);
-        s.shutdown();
+TEST_F(RoomServerStartup, AnUnusablePortServesTheDefaultPort) {
+    for (int port : {0, -5}) {
+        log.clear();
+        settings.port = port;
+        start();
+        EXPECT_EQ(server().settings().port, 9080) << port;
+        EXPECT_TRUE(logged("Zibble Room server listening on *:9080 ")) << port;
     }
 }
 
-TEST_F(RoomServerStartup, SettingsFromTheCommandLineAndEnvironment) {
-    server.command_line = {"--bind=10.0.0.1",
-                           "--bind=127.0.0.1",
-                           "--stub-sim",
-                           "--shutdown-file=/tmp/a",
-                           "--shutdown-file=/tmp/zibble-none",
-                           "--api-url=http://127.0.0.1:7777//",
-                           "--unknown"};
-    env["ZIBBLE_API_URL"] = "http://elsewhere";
-    env["ZIBBLE_INTERNAL_KEY"] = "sekrit";
+TEST_F(RoomServerStartup, TheBannerNamesTheSettingsAndNeverTheKey) {
+    settings.bind_address = "127.0.0.1";
+    settings.force_stub_sim = true;
+    settings.api_url = "http://127.0.0.1:7777//";
+    settings.internal_key = "sekrit";
     start();
-    EXPECT_EQ(server.bind_address, "127.0.0.1");
-    EXPECT_TRUE(server.force_stub_sim);
-    EXPECT_EQ(server.shutdown_file, "/tmp/zibble-none");
-    EXPECT_EQ(server.api_url, "http://127.0.0.1:7777/");  // one slash removed, only one
-    EXPECT_EQ(server.internal_key, "sekrit");
+    EXPECT_EQ(server().settings().api_url,
+              "http://127.0.0.1:7777/");  // one slash removed, only one
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(message(log[0]),
               "Zibble Room server listening on 127.0.0.1:9080 (protocol v4, stub sim, 60 Hz sim, "
@@ -72,14 +38,17 @@ TEST_F(RoomServerStartup, SettingsFromTheCommandLineAndEnvironment) {
     for (const auto& line : log)
         EXPECT_EQ(line.find("sekrit"), std::string::npos) << line;
     EXPECT_FALSE(logged("WARNING"));  // loopback
+    EXPECT_EQ(stub_flags, std::vector<bool>{});
+    creator();
+    EXPECT_EQ(stub_flags, std::vector<bool>{true});
 }
 
 TEST_F(RoomServerStartup, DefaultsWithoutKeyOrAddress) {
-    env["ZIBBLE_INTERNAL_KEY"] = "";  // empty counts as absent
-    server.command_line = {"--api-url="};
-    start();
-    EXPECT_EQ(server.api_url, "http://127.0.0.1:9090");
-    EXPECT_TRUE(server.listening);
+    const net::RoomServer::StartResult started = start();
+    EXPECT_TRUE(started.listening);
+    EXPECT_EQ(started.error, "");
+    EXPECT_EQ(server().settings().api_url, "http://127.0.0.1:9090");
+    EXPECT_TRUE(server().listening());
     ASSERT_GE(log.size(), 2u);
     // The log form: "[YYYY-MM-DDTHH:MM:SS] message".
     EXPECT_EQ(log[0].substr(0, 22), "[2023-11-14T22:13:20] ");
@@ -90,8 +59,8 @@ TEST_F(RoomServerStartup, DefaultsWithoutKeyOrAddress) {
 }
 
 TEST_F(RoomServerStartup, WarnsOnceWhenTheKeyWouldTravelInTheClear) {
-    env["ZIBBLE_INTERNAL_KEY"] = "k";
-    env["ZIBBLE_API_URL"] = "http://api.example.org:9090/";
+    settings.internal_key = "k";
+    settings.api_url = "http://api.example.org:9090/";
     start();
     EXPECT_EQ(count_logged("WARNING"), 1);
     EXPECT_FALSE(logged("k)"));
@@ -111,47 +80,54 @@ TEST_F(RoomServerStartup, OnlyPlainHttpOffLoopbackIsWarnedAbout) {
         {"http://[2001:db8::1]:9090", true},
     };
     for (const Case& c : cases) {
-        RoomServer s;
-        ManualServerClock clk;
-        std::vector<std::string> lines;
-        s.clock = &clk;
-        s.log_sink = [&](const std::string& l) { lines.push_back(l); };
-        s.getenv = [](const char*) { return std::string(); };
-        s.make_transport = [&](const std::string&, int,
-                               std::string&) -> std::shared_ptr<Protocol::PacketTransport> {
-            return net.listen();
-        };
-        s.api_url = c.url;
-        s.internal_key = "k";
-        s.start();
-        const auto warnings = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
-            return l.find("WARNING") != std::string::npos;
-        });
-        EXPECT_EQ(warnings, c.warn ? 1 : 0) << c.url;
-        s.shutdown();
+        log.clear();
+        settings.api_url = c.url;
+        settings.internal_key = "k";
+        start();
+        EXPECT_EQ(count_logged("WARNING"), c.warn ? 1 : 0) << c.url;
     }
 }
 
 TEST_F(RoomServerStartup, ListenFailureEndsTheProcessOrLeavesTheServerInert) {
     listen_fails = true;
-    start();
-    EXPECT_FALSE(server.listening);
-    EXPECT_TRUE(server.quit_requested());
-    EXPECT_EQ(server.exit_code(), 1);
+    const net::RoomServer::StartResult started = start();
+    EXPECT_FALSE(started.listening);
+    EXPECT_EQ(started.error, "Address already in use");
+    EXPECT_FALSE(server().listening());
+    EXPECT_TRUE(server().quit_requested());
+    EXPECT_EQ(server().exit_code(), 1);
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(message(log[0]), "ERROR: cannot listen on *:9080 (Address already in use)");
+    // A later start answers the same.
+    EXPECT_EQ(server().start().error, "Address already in use");
 
-    RoomServer inert;
-    inert.clock = &clock;
-    inert.log_sink = [](const std::string&) {};
-    inert.quit_on_listen_error = false;
-    inert.make_transport = server.make_transport;
-    inert.start();
-    EXPECT_FALSE(inert.listening);
-    EXPECT_FALSE(inert.quit_requested());
-    inert.frame();  // does nothing
-    inert.begin_shutdown();
-    EXPECT_FALSE(inert.shutting_down);
+    // A host that keeps going after a failure (LAN hosting tries its next port).
+    settings.quit_on_listen_error = false;
+    start();
+    EXPECT_FALSE(server().listening());
+    EXPECT_FALSE(server().quit_requested());
+    EXPECT_EQ(server().run(), 0);  // nothing to run: returns at once
+    frame(1.0);                    // does nothing
+    server().begin_shutdown();
+    EXPECT_FALSE(server().shutting_down());
+}
+
+TEST_F(RoomServerStartup, AnImmediateStopDropsEveryConnectionAndRoomAtOnce) {
+    start();
+    MemClient& a = creator("Alice");
+    MemClient& b = joiner(a.code(), "Bob");
+    run_active(0.5, {&a, &b});
+    const int restarts = a.got.restarts;
+    server().shutdown();
+    EXPECT_FALSE(server().listening());
+    EXPECT_EQ(server().peer_count(), 0u);
+    EXPECT_TRUE(server().rooms().empty());
+    run(0.1);
+    EXPECT_TRUE(a.closed);
+    EXPECT_TRUE(b.closed);
+    EXPECT_EQ(a.got.restarts, restarts);  // told nothing
+    EXPECT_FALSE(server().quit_requested());
+    server().shutdown();  // again: nothing more
 }
 
 TEST_F(RoomServerStartup, SlowFrameRunsFiveTicksAndDropsTheRest) {
@@ -194,7 +170,7 @@ class ShutdownFile : public RoomServerHarness {
                 ("zibble_shutdown_" + std::to_string(::getpid()) + "_" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name()))
                    .string();
-        server.shutdown_file = path;
+        settings.shutdown_file = path;
     }
     void TearDown() override { std::filesystem::remove(path); }
     void touch() { std::ofstream(path) << "x"; }
@@ -208,13 +184,13 @@ TEST_F(ShutdownFile, LeftoverTriggerIsDeletedAtStartAndANewOneShutsDownGracefull
     MemClient& a = creator();
     MemClient& b = joiner(a.code(), "Bob");
     run_active(1.0, {&a, &b});
-    EXPECT_FALSE(server.shutting_down);
+    EXPECT_FALSE(server().shutting_down());
 
     int finished = 0;
-    server.shut_down.connect([&] { ++finished; });
+    server().shut_down.connect([&] { ++finished; });
     touch();
     run_active(0.25, {&a, &b});
-    EXPECT_TRUE(server.shutting_down);
+    EXPECT_TRUE(server().shutting_down());
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_TRUE(logged("shutting down: telling 2 connections (2 players in 1 rooms) to reconnect"));
     EXPECT_EQ(a.got.restarts, 1);
@@ -228,35 +204,35 @@ TEST_F(ShutdownFile, LeftoverTriggerIsDeletedAtStartAndANewOneShutsDownGracefull
     EXPECT_EQ(late->got.last_error(), Protocol::E_SERVER_RESTARTING);
     EXPECT_TRUE(logged("'Bob' dropped (1/12 players)"));
     EXPECT_TRUE(room(a.code()).reserved.empty());
-    EXPECT_FALSE(server.quit_requested());
+    EXPECT_FALSE(server().quit_requested());
     EXPECT_GT(a.got.snapshots, 0);
 
     // The grace of one second, then the end at the next housekeeping pass.
     const int snaps = a.got.snapshots;
     run_active(0.5, {&a});
     EXPECT_GT(a.got.snapshots, snaps);  // still streaming to whoever stays
-    EXPECT_FALSE(server.quit_requested());
+    EXPECT_FALSE(server().quit_requested());
     run_active(0.6, {&a});
-    EXPECT_TRUE(server.quit_requested());
-    EXPECT_EQ(server.exit_code(), 0);
+    EXPECT_TRUE(server().quit_requested());
+    EXPECT_EQ(server().exit_code(), 0);
     EXPECT_EQ(finished, 1);
     EXPECT_TRUE(logged("shutdown complete"));
-    EXPECT_FALSE(server.listening);
+    EXPECT_FALSE(server().listening());
     run(0.1);
     EXPECT_TRUE(a.closed);
 
-    server.begin_shutdown();  // after the end: nothing
+    server().begin_shutdown();  // after the end: nothing
     EXPECT_EQ(count_logged("shutting down"), 1);
 }
 
 TEST_F(ShutdownFile, BeginShutdownTwiceOrAfterStopDoesNothing) {
     start();
-    server.begin_shutdown();
-    server.begin_shutdown();
+    server().begin_shutdown();
+    server().begin_shutdown();
     EXPECT_EQ(count_logged("shutting down"), 1);
-    server.shutdown();
-    server.shutdown();
-    EXPECT_FALSE(server.listening);
+    server().shutdown();
+    server().shutdown();
+    EXPECT_FALSE(server().listening());
     EXPECT_EQ(count_logged("shutdown complete"), 0);  // an immediate stop writes nothing
 }
 

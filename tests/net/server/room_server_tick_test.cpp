@@ -80,27 +80,27 @@ TEST_F(RoomServerTick, BacklogHoldsSnapshotsBack) {
     MemClient& a = creator("Alice");
     net::PeerInfo& p = mutable_peer("Alice");
     run_active(0.2, {&a});
-    p.snap_bytes = 1000;
-    server.debug_backlog[p.id] = 2001;
+    p.pacing.note_snapshot_sent(1000);
+    server().pretend_backlog(p.id, 2001);
     const int snaps = a.got.snapshots;
     run_active(0.5, {&a});
     EXPECT_EQ(a.got.snapshots, snaps);
-    EXPECT_GE(p.skipped, 14);
-    EXPECT_EQ(p.backlog_max, 2001);
-    server.debug_backlog[p.id] = 2000;  // not more than two snapshots' worth
+    EXPECT_GE(p.pacing.skipped(), 14);
+    EXPECT_EQ(p.pacing.backlog_max(), 2001);
+    server().pretend_backlog(p.id, 2000);  // not more than two snapshots' worth
 
     run_active(0.5, {&a});
     EXPECT_GT(a.got.snapshots, snaps);
 
     // Before any snapshot the threshold is 128 bytes.
     MemClient& b = *connect();
-    const int bob = server._peers.rbegin()->first;
-    server.debug_backlog[bob] = 129;
+    const int bob = server().peer_ids().back();
+    server().pretend_backlog(bob, 129);
     b.join(Protocol::ACTION_JOIN, a.code(), "Bob");
     run_active(0.3, {&a, &b});
     EXPECT_EQ(b.got.welcomes, 1);
     EXPECT_EQ(b.got.snapshots, 0);
-    server.debug_backlog[bob] = 128;
+    server().pretend_backlog(bob, 128);
     run_active(0.1, {&a, &b});
     EXPECT_GT(b.got.snapshots, 0);
 }
@@ -124,7 +124,7 @@ TEST_F(RoomServerTick, StalledDownloadGetsFiveSnapshotsASecond) {
     EXPECT_EQ(a.got.snapshot.head.tick % 12, 0u);
     // Fresh acknowledgements end the stall.
     run_active(0.5, {&a});
-    EXPECT_FALSE(peer_named("Alice")->stalled);
+    EXPECT_FALSE(peer_named("Alice")->pacing.stalled());
 }
 
 TEST_F(RoomServerTick, RoundTripIsTheSmallestRecentSample) {
@@ -141,31 +141,32 @@ TEST_F(RoomServerTick, RoundTripIsTheSmallestRecentSample) {
         frame(0);
     };
     ack_after(0.1);
-    EXPECT_NEAR(p.rtt, 0.1, 0.02);
+    EXPECT_NEAR(p.pacing.rtt(), 0.1, 0.02);
     ack_after(0.05);
-    EXPECT_NEAR(p.rtt, 0.05, 0.02);
+    EXPECT_NEAR(p.pacing.rtt(), 0.05, 0.02);
     ack_after(0.2);
-    EXPECT_NEAR(p.rtt, 0.05, 0.02);  // the older, smaller sample still counts
-    EXPECT_NEAR(p.rtt_last, 0.2, 0.02);
+    EXPECT_NEAR(p.pacing.rtt(), 0.05, 0.02);  // the older, smaller sample still counts
+    EXPECT_NEAR(p.pacing.rtt_last(), 0.2, 0.02);
     run(2.2);
     ack_after(0.3);
-    EXPECT_NEAR(p.rtt, 0.3, 0.02);  // nothing within the last 2 s was smaller
+    EXPECT_NEAR(p.pacing.rtt(), 0.3, 0.02);  // nothing within the last 2 s was smaller
 
     // An acknowledgement older than the ring moves snap_ack without a sample.
-    const int64_t samples = p.rtt_n;
+    const int64_t samples = p.pacing.rtt_samples();
     for (int i = 0; i < 300; ++i) {  // 150 snapshots, acknowledging nothing newer
-        if (i % 2 == 0) a.input(++seqs[&a], 0, false, static_cast<int>(p.snap_ack & 0xFFFF));
+        if (i % 2 == 0)
+            a.input(++seqs[&a], 0, false, static_cast<int>(p.pacing.snapshot_ack() & 0xFFFF));
         frame(1.0 / 60);
     }
-    const int64_t old_tick = p.snap_ack + 2;
+    const int64_t old_tick = p.pacing.snapshot_ack() + 2;
     a.input(++seqs[&a], 0, false, static_cast<int>(old_tick & 0xFFFF));
     frame(0);
-    EXPECT_EQ(p.snap_ack, old_tick);
-    EXPECT_EQ(p.rtt_n, samples);
+    EXPECT_EQ(p.pacing.snapshot_ack(), old_tick);
+    EXPECT_EQ(p.pacing.rtt_samples(), samples);
     // One not newer than snap_ack does nothing.
     a.input(++seqs[&a], 0, false, static_cast<int>((old_tick - 2) & 0xFFFF));
     frame(0);
-    EXPECT_EQ(p.snap_ack, old_tick);
+    EXPECT_EQ(p.pacing.snapshot_ack(), old_tick);
 }
 
 TEST_F(RoomServerTick, LagCompensationFirstAlwaysThenOnChangesAtMostFourTimesASecond) {
@@ -215,8 +216,8 @@ TEST_F(RoomServerTick, NetworkLineAfterTheStatsLine) {
     EXPECT_EQ(m[2], "34") << line;
 }
 
-TEST(RoomServerHistogram, PercentileBuckets) {
-    using H = std::array<int, net::Room::HIST_BUCKETS>;
+TEST(RoomNetStats, PercentileBuckets) {
+    using H = std::array<int, net::RoomNetStats::HIST_BUCKETS>;
     struct Case {
         std::vector<std::pair<int, int>> fill;  // bucket, count
         double q;
@@ -233,7 +234,7 @@ TEST(RoomServerHistogram, PercentileBuckets) {
         H h{};
         for (auto [b, n] : c.fill)
             h[static_cast<std::size_t>(b)] = n;
-        EXPECT_EQ(net::RoomServer::_hist_pct(h, c.q), c.expect);
+        EXPECT_EQ(net::RoomNetStats::percentile(h, c.q), c.expect);
     }
 }
 

@@ -77,6 +77,20 @@ TEST_F(ControlPixels, TextureRectStretchModes) {
     EXPECT_EQ(tr->get_minimum_size(), Vec2());
 }
 
+TEST_F(ControlPixels, ContentScaleDrawsChildrenScaledAboutTheTopLeft) {
+    auto* holder = layer->add_child(std::make_unique<Control>("Holder"));
+    holder->set_rect(Rect2(8, 8, 48, 48));
+    holder->content_scale = 0.5f;
+    auto* tr = holder->add_child(std::make_unique<TextureRect>(solid(4, 4, Color(1, 0, 0))));
+    tr->expand = true;
+    tr->set_rect(Rect2(16, 16, 32, 32));  // drawn from (16, 16) to (32, 32)
+    Image img = frame();
+    EXPECT_TRUE(near_pixel(img, 20, 20, kRed));
+    EXPECT_TRUE(near_pixel(img, 30, 30, kRed));
+    EXPECT_TRUE(near_pixel(img, 40, 40, kWhite));
+    EXPECT_TRUE(near_pixel(img, 12, 12, kWhite));
+}
+
 TEST_F(ControlPixels, ClipContentsAndOpacity) {
     auto* clip = layer->add_child(std::make_unique<Control>());
     clip->set_rect(Rect2(16, 16, 16, 16));

@@ -141,6 +141,30 @@ TEST_F(Ui, DrawScaleDoesNotChangeTheInputArea) {
     EXPECT_EQ(pressed, 1);
 }
 
+TEST_F(Ui, ContentScaleMovesTheInputAreaWithTheDrawing) {
+    // A card fitted at half size: its button is hit where it is drawn.
+    auto* holder = root->add_child(std::make_unique<Control>("Holder"));
+    holder->set_rect(Rect2(100, 100, 400, 400));
+    holder->content_scale = 0.5f;
+    holder->mouse_filter = MouseFilter::Ignore;
+    auto* b = holder->add_child(std::make_unique<Button>("OK"));
+    b->set_rect(Rect2(200, 200, 100, 100));  // shown from (200, 200) to (250, 250)
+    layout();
+    EXPECT_EQ(b->global_rect(), Rect2(200, 200, 50, 50));
+    int pressed = 0;
+    b->pressed.connect([&] { ++pressed; });
+    click(280, 280);  // inside the unscaled rectangle, outside the drawing
+    EXPECT_EQ(pressed, 0);
+    click(240, 240);
+    EXPECT_EQ(pressed, 1);
+    // Grown alike.
+    holder->content_scale = 2.0f;
+    layout();
+    EXPECT_EQ(b->global_rect(), Rect2(500, 500, 200, 200));
+    click(650, 650);
+    EXPECT_EQ(pressed, 2);
+}
+
 TEST_F(Ui, ClippingParentKeepsPointerInputInsideItsRectangle) {
     auto* clip = root->add_child(std::make_unique<Control>("Clip"));
     clip->set_rect(Rect2(100, 100, 100, 100));

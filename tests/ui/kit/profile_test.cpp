@@ -5,9 +5,9 @@
 
 #include "platform/sys/config_file.h"
 #include "platform/sys/files.h"
-#include "support/fake_session.h"
 #include "services/profile_file.h"
 #include "services/temp_dir.h"
+#include "support/fake_session.h"
 #include "ui/kit/sfx.h"
 #include "ui/kit/ui_emotes.h"
 #include "ui/kit/ui_profile.h"

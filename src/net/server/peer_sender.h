@@ -1,0 +1,55 @@
+#pragma once
+
+// What reaches a room's players: the messages its encoder builds (snapshots,
+// welcomes with their pellet chunks, leaderboards), through the two steps
+// every server message passes: the reliable framing with its per-connection
+// sequence number, and the send with its byte count and its answer to a
+// connection that cannot keep up.
+
+#include <cstdint>
+#include <functional>
+
+#include "net/protocol/buffer.h"
+#include "net/protocol/packets.h"
+#include "net/server/room_clock.h"
+#include "net/server/room_log.h"
+#include "net/server/room_records.h"
+
+namespace zibble::net {
+
+class PeerSender {
+  public:
+    // `known(id)` tells whether a connection is still one of the server's.
+    PeerSender(const ServerTime& time, LogSink log, std::function<bool(int)> known);
+
+    // Where packets go; null sends nothing.
+    void attach(Protocol::PacketLayer* layer) { layer_ = layer; }
+
+    // The player's snapshot around the room's common part.
+    void send_snapshot(PeerInfo& p, Room& room, const Protocol::Bytes& common);
+    // The welcome, then the pellet chunks.
+    void send_welcome(PeerInfo& p, Room& room);
+    // The leaderboard to every admitted player neither idle nor waiting for a welcome.
+    void send_leaderboards(Room& room);
+
+    void send_reliable(PeerInfo& p, uint8_t type, Protocol::ByteSpan body);
+    // A connection whose send fails is closed at once (its kick time is now).
+    void send(PeerInfo& p, Protocol::ByteSpan packet, bool snapshot_kind);
+
+    // Bytes handed to the transport since the last take, refused ones included.
+    int64_t bytes_out() const { return bytes_out_; }
+    int64_t take_bytes_out() {
+        const int64_t n = bytes_out_;
+        bytes_out_ = 0;
+        return n;
+    }
+
+  private:
+    const ServerTime& time_;
+    LogSink log_;
+    std::function<bool(int)> known_;
+    Protocol::PacketLayer* layer_ = nullptr;
+    int64_t bytes_out_ = 0;
+};
+
+}  // namespace zibble::net
