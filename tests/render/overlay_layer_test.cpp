@@ -121,10 +121,11 @@ TEST_F(OverlayTest, FloatersMergeNearbyAmountsAndTakeOverTheOldest) {
 TEST_F(OverlayTest, ScreenSizesHoldAcrossZooms) {
     for (double zoom : {0.5, 1.0, 1.6}) {
         ov_.begin(zoom);
-        ov_.label("Name", {0.0f, 0.0f});
+        ov_.label("[b]%s{name}", {0.0f, 0.0f});
         ov_.badge({0.0f, 0.0f}, 5.0, 0.0, PowerUp::SHIELD, 1.0, 1.0, 5.0, 0.0, 0.0, -1);
         ov_.end();
         EXPECT_NEAR(ov_.label_node(0)->scale.x * zoom, 0.9, 1e-4) << zoom;
+        EXPECT_EQ(ov_.label_node(0)->text(), "[b]%s{name}");  // shown as it is
         // A small snake's badge keeps at least 27 pixels of radius.
         EXPECT_GE(ov_.badge_quad(0)->scale.x * zoom, 2.5 * 27.0 - 1e-3) << zoom;
     }
