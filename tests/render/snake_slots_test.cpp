@@ -60,7 +60,7 @@ TEST(SnakeSlotsMath, DentCurve) {
 }
 
 TEST_F(SlotsTest, PoolDoublesAndParameterRowsFollow) {
-    ScriptedView view;
+    ScriptedView& view = new_view();
     watch(view);
     frame(view, 1.0 / 60.0);
     EXPECT_EQ(slots().capacity(), 40);
@@ -82,7 +82,7 @@ TEST_F(SlotsTest, PoolDoublesAndParameterRowsFollow) {
 }
 
 TEST_F(SlotsTest, ThePoolGrowsWhileSnakesAreDrawn) {
-    ScriptedView view;
+    ScriptedView& view = new_view();
     watch(view);
     for (int i = 1; i <= 39; ++i)
         view.add(i, Vec2::of(-60.0 + 3.0 * i, -60.0 + 3.0 * i), 4);
@@ -102,7 +102,7 @@ TEST_F(SlotsTest, ThePoolGrowsWhileSnakesAreDrawn) {
 }
 
 TEST_F(SlotsTest, ReleasedSlotsAreTakenLastFirstThenTheLowestUnused) {
-    ScriptedView view;
+    ScriptedView& view = new_view();
     watch(view);  // slot 0
     for (int i = 1; i <= 9; ++i)
         view.add(i, {300.0f * i, 0.0f});
@@ -123,7 +123,7 @@ TEST_F(SlotsTest, ReleasedSlotsAreTakenLastFirstThenTheLowestUnused) {
 }
 
 TEST_F(SlotsTest, AFifthDrawnSnakeDoublesTheBodyRows) {
-    ScriptedView view;
+    ScriptedView& view = new_view();
     watch(view);
     for (int i = 1; i <= 4; ++i)
         view.add(i, {0.0f, -60.0f + 30.0f * i});
@@ -138,7 +138,7 @@ TEST_F(SlotsTest, AFifthDrawnSnakeDoublesTheBodyRows) {
 }
 
 TEST_F(SlotsTest, CulledSnakesAreTestedAgainSoonerWhenCloser) {
-    ScriptedView view;
+    ScriptedView& view = new_view();
     watch(view);
     frame(view, 1.0 / 60.0);
     const Vec2 half = renderer_->camera_state().half_extent();
@@ -162,7 +162,7 @@ TEST_F(SlotsTest, CulledSnakesAreTestedAgainSoonerWhenCloser) {
 }
 
 TEST_F(SlotsTest, SnakesOfTheFirstFrameAppearWholeAndLaterOnesPopIn) {
-    ScriptedView view;
+    ScriptedView& view = new_view();
     watch(view);
     view.add(1, {60.0f, 0.0f});
     frame(view, 1.0 / 60.0);
@@ -187,7 +187,7 @@ TEST_F(SlotsTest, SnakesOfTheFirstFrameAppearWholeAndLaterOnesPopIn) {
 }
 
 TEST_F(SlotsTest, ARespawnDuringThePopStartsAfresh) {
-    ScriptedView view;
+    ScriptedView& view = new_view();
     watch(view);
     auto s = view.add(1, {40.0f, 0.0f});
     frames(view, 5);
@@ -213,7 +213,7 @@ TEST_F(SlotsTest, ARespawnDuringThePopStartsAfresh) {
 }
 
 TEST_F(SlotsTest, DeathsOffScreenPopWithoutBurstsAndCulledOnesVanish) {
-    ScriptedView view;
+    ScriptedView& view = new_view();
     watch(view);
     frames(view, 3);
     const Vec2 half = renderer_->camera_state().half_extent();
@@ -238,7 +238,7 @@ TEST_F(SlotsTest, DeathsOffScreenPopWithoutBurstsAndCulledOnesVanish) {
 }
 
 TEST_F(SlotsTest, WhenTheFirstPowerEndsTheSecondMovesUp) {
-    ScriptedView view;
+    ScriptedView& view = new_view();
     watch(view);
     auto s = view.add(1, {30.0f, 0.0f});
     s->power = PowerUp::SHIELD;
@@ -267,7 +267,7 @@ TEST_F(SlotsTest, WhenTheFirstPowerEndsTheSecondMovesUp) {
 }
 
 TEST_F(SlotsTest, SnakesAreDrawnFromTheDataTexture) {
-    ScriptedView view;
+    ScriptedView& view = new_view();
     watch(view);
     // Four snakes across the view, each in its own skin; -1 is the last skin.
     const std::vector<int> skins = {0, 2, 6, -1};
@@ -304,7 +304,7 @@ class StraddlingRecords : public SlotsTest, public ::testing::WithParamInterface
 
 TEST_P(StraddlingRecords, AreReadAcrossTheirRows) {
     const int index = GetParam();
-    ScriptedView view;
+    ScriptedView& view = new_view();
     watch(view);  // slot 0
     for (int i = 1; i < index; ++i)
         view.add(i, {9000.0f + 50.0f * i, 9000.0f});  // far away
@@ -324,7 +324,7 @@ TEST_P(StraddlingRecords, AreReadAcrossTheirRows) {
 INSTANTIATE_TEST_SUITE_P(Capacities, StraddlingRecords, ::testing::Values(26, 53, 106));
 
 TEST_F(SlotsTest, ADeathPopBurstsAndFades) {
-    ScriptedView view;
+    ScriptedView& view = new_view();
     watch(view);
     frames(view, 20);
     const Vec2 probe{-22.0f, 0.0f};
