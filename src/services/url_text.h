@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/sys/net_address.h"  // is_loopback_host, for the hosts read here
+#include "platform/sys/net_address.h"  // is_loopback_host
 
 namespace zibble {
 
