@@ -38,7 +38,25 @@ const char* mode_name(int mode) {
 
 Admission::Admission(const RoomServerSettings& settings, RoomTable& rooms, const ServerTime& time,
                      Hooks hooks)
-    : settings_(settings), rooms_(rooms), time_(time), hooks_(std::move(hooks)) {}
+    : settings_(settings),
+      rooms_(rooms),
+      time_(time),
+      hooks_(std::move(hooks)),
+      creations_(settings.room_creates_per_minute) {}
+
+bool Admission::may_create(PeerInfo& p) {
+    if (rooms_.limit_reached()) {
+        reject(p, Protocol::E_SERVER_FULL);
+        return false;
+    }
+    if (!creations_.take(p.address, time_.now())) {
+        log(strprintf("room not created: %s creates rooms too fast (peer %d)", p.address.c_str(),
+                      p.id));
+        reject(p, Protocol::E_SERVER_FULL);
+        return false;
+    }
+    return true;
+}
 
 bool Admission::on_join(PeerInfo& p, Protocol::ByteSpan bytes, bool shutting_down) {
     if (p.room) return false;  // one join per connection
@@ -85,10 +103,7 @@ bool Admission::on_join(PeerInfo& p, Protocol::ByteSpan bytes, bool shutting_dow
             }
             room = rooms_.find(code);
             if (!room) {
-                if (rooms_.limit_reached()) {
-                    reject(p, Protocol::E_SERVER_FULL);
-                    return false;
-                }
+                if (!may_create(p)) return false;
                 room = rooms_.create(mode, code);
                 if (!room) {
                     reject(p, Protocol::E_BAD_REQUEST);
@@ -107,10 +122,7 @@ bool Admission::on_join(PeerInfo& p, Protocol::ByteSpan bytes, bool shutting_dow
             }
             break;
         case Protocol::ACTION_CREATE:
-            if (rooms_.limit_reached()) {
-                reject(p, Protocol::E_SERVER_FULL);
-                return false;
-            }
+            if (!may_create(p)) return false;
             room = rooms_.create(mode);
             if (!room) {
                 reject(p, Protocol::E_BAD_REQUEST);

@@ -26,6 +26,7 @@ struct Room;
 // One client connection.
 struct PeerInfo {
     int id = 0;             // the transport's peer id
+    std::string address;    // the client's, as the transport knows it; "" = unknown
     Room* room = nullptr;   // from an accepted join on (joining and admitted)
     int64_t snake_id = -1;  // the player's snake once admitted
     std::string name;       // cleaned

@@ -92,11 +92,14 @@ RoomServer::StartResult RoomServer::start() {
     if (s.headless && s.frame_rate_cap == 0) s.frame_rate_cap = FRAME_RATE_CAP;
 
     std::string error;
+    std::string bad_proxy;
+    bool proxies_ok = true;
     std::shared_ptr<Protocol::PacketTransport> transport;
     if (hooks_.make_transport) {
         transport = hooks_.make_transport(s.bind_address, s.port, error);
     } else {
         auto ws = std::make_shared<WsServerTransport>();
+        proxies_ok = ws->set_trusted_proxies(s.trusted_proxies, bad_proxy);
         if (ws->listen(s.bind_address, s.port, error)) transport = ws;
     }
     if (!transport) {
@@ -138,6 +141,10 @@ RoomServer::StartResult RoomServer::start() {
             log("WARNING: the player API address is plain http to a host other than loopback: "
                 "the internal key and player tokens travel unencrypted");
         }
+    }
+    if (!proxies_ok) {
+        log(strprintf("WARNING: trusted proxy '%s' is not an address: X-Forwarded-For is ignored",
+                      bad_proxy.c_str()));
     }
     start_result_ = {true, ""};
     return start_result_;

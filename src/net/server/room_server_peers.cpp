@@ -31,6 +31,7 @@ void RoomServer::close_peer(int id) {
 void RoomServer::on_peer_connected(int id) {
     auto p = std::make_unique<PeerInfo>();
     p->id = id;
+    p->address = ws_ ? ws_->peer_address(id) : std::string();
     p->connected_at = time_.now();
     PeerInfo& ref = *p;
     peers_[id] = std::move(p);
@@ -172,6 +173,7 @@ void RoomServer::housekeeping(double now) {
         }
     }
 
+    admission_.forget_idle_sources(now);
     for (const std::string& code : rooms_.codes()) {
         Room* room = rooms_.find(code);
         if (!room) continue;

@@ -93,10 +93,13 @@ void RoomServer::send_snapshots(Room& room, double now) {
     room.net.note_snapshot(now);
     for (PeerInfo* p : room.peers) {
         if (p->needs_welcome || p->idle) continue;
+        // Only what earlier ticks left unwritten is a backlog: this tick's
+        // events, queued a moment ago, are on their way with the snapshot.
+        const int64_t backlog = backlog_bytes(*p);
         for (const auto& chunk : room.encoder->pending_events())
             sender_.send_reliable(*p, Protocol::S_EVENTS, chunk);
         const PeerPacing::Verdict due =
-            p->pacing.snapshot_due(backlog_bytes(*p), room.tick, now, snap_every_);
+            p->pacing.snapshot_due(backlog, room.tick, now, snap_every_);
         if (due.stall_began)
             log(strprintf("[room %s] '%s' download stalled (%d ms unacked): snapshots at 5 Hz",
                           room.code.c_str(), p->name.c_str(),
