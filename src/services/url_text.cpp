@@ -1,7 +1,5 @@
 #include "services/url_text.h"
 
-#include <arpa/inet.h>
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
