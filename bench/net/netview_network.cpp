@@ -78,6 +78,9 @@ Figures run_profile(int server_port, const Profile& p, double seconds) {
     Figures f;
     view->joined.connect([&](const std::string&) { joined = true; });
     view->reconnected.connect([&](const std::string&) { ++f.reconnects; });
+    // The first reconciliation after a respawn snaps by design: not a miss.
+    bool respawned = false;
+    view->snake_spawned.connect([&](int64_t id) { respawned = respawned || id == view->local_id; });
     view->debug_log_corrections = true;
     view->connect_to("ws://127.0.0.1:" + std::to_string(relay.port()) + "/ws", "create", "",
                      Mode::ENDLESS, "Bench", 1);
@@ -151,6 +154,10 @@ Figures run_profile(int server_port, const Profile& p, double seconds) {
         }
         const auto& rows = view->debug_corrections;
         for (; rows_seen < rows.size(); ++rows_seen) {
+            if (respawned) {
+                respawned = false;
+                continue;
+            }
             if (!measuring) continue;
             const double miss = rows[rows_seen][1];
             if (miss > NetWorldView::TELEPORT_DIST) continue;  // counted as teleports

@@ -12,6 +12,7 @@
 #include "app/game.h"
 #include "app/service_driver.h"
 #include "app/session.h"
+#include "net/client/net_linger.h"
 #include "platform/app_services.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/engine/engine.h"
@@ -105,6 +106,8 @@ extern "C" __attribute__((visibility("default"))) int zibble_client_main(int arg
     // first, then sound fades (silent when there is no device).
     zibble::SceneTree& tree = engine.tree();
     tree.process_frame.connect([](double) { zibble::poll_app_http(); });
+    // Closed online links stay polled for a moment so that their leave goes out.
+    zibble::LingerList::instance().set_frame_signal(&tree.process_frame);
     zibble::AudioEngine audio;
     zibble::set_app_audio(&audio);
     tree.process_frame.connect([&audio](double delta) { audio.update(delta); });
@@ -136,6 +139,8 @@ extern "C" __attribute__((visibility("default"))) int zibble_client_main(int arg
     // The session closes its match before the services it reports to go.
     if (zibble::Node* session = tree.singleton(zibble::Session::NAME))
         tree.root()->remove_child(session);
+    zibble::LingerList::instance().clear();
+    zibble::LingerList::instance().set_frame_signal(nullptr);
     zibble::PlayerService::destroy_service();
     zibble::Updater::set_current(nullptr);
     updater.reset();

@@ -13,6 +13,7 @@
 #include "render/world_renderer.h"
 #include "services/service_host.h"
 #include "services/session_api.h"
+#include "ui/input/input_controller.h"
 
 namespace zibble {
 namespace {
@@ -68,6 +69,10 @@ void Game::on_ready() {
         move_child(renderer_, 0);
         renderer_->bind(view_);
     }
+    auto input = std::make_unique<ui::InputController>();
+    input->set_name("Input");
+    input_ = add_child(std::move(input));
+    input_->bind(view_, renderer_ ? renderer_->get_camera() : nullptr);
     // Culling needs the drawn world's visible rectangle as well.
     culling_ = renderer_ && view_->has_cull_rect();
     bench_ = bench_requested();
@@ -107,9 +112,8 @@ void Game::process(double delta) {
     const uint64_t t0 = clock_usec();
 
     // 1. Steering.
-    double angle = 0.0;
-    bool boost = false;
-    view->send_input(angle, boost);
+    const ui::InputSample sample = input_ ? input_->poll(delta) : ui::InputSample{};
+    view->send_input(sample.angle, sample.boost);
     const uint64_t t1 = clock_usec();
 
     // 2-3. Culling by what was drawn last frame, then the view's update.

@@ -16,6 +16,9 @@ namespace controls {
 class Label;
 }
 class WorldRenderer;
+namespace ui {
+class InputController;
+}
 
 // The game screen: the root of the game scene. It takes the current match's
 // view from the session, binds the screen's parts to it and runs the frame in
@@ -48,6 +51,8 @@ class Game final : public Node {
     // The world's renderer (its camera steers the pointer); null in a tree
     // without a GL context, where the match plays undrawn.
     WorldRenderer* renderer() const { return renderer_; }
+    // The steering input, named "Input".
+    ui::InputController* input() const { return input_; }
 
     void on_ready() override;
     void on_exit_tree() override;
@@ -65,6 +70,7 @@ class Game final : public Node {
     bool culling_ = false;
     bool bench_ = false;
     WorldRenderer* renderer_ = nullptr;
+    ui::InputController* input_ = nullptr;
     controls::Label* debug_label_ = nullptr;
     FrameWindow window_;
     uint64_t lost_id_ = 0;

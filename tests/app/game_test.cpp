@@ -1,11 +1,14 @@
 // The game screen's frame, its measurements and how it ends a match.
 #include "app/game.h"
 
+#include <cmath>
 #include <sstream>
 
 #include "app/session_fixture.h"
 #include "platform/controls/label.h"
+#include "platform/engine/input_event.h"
 #include "platform/sys/fakes/bridge_fakes.h"
+#include "ui/input/input_controller.h"
 #include "view/local_world_view.h"
 
 namespace zibble::test {
@@ -165,6 +168,30 @@ TEST_F(GameTest, ALossEndsTheMatchUnlessTheViewReconnectsByItself) {
     EXPECT_EQ(session_->view(), nullptr);
     EXPECT_EQ(scene(), "MenuScene");
     EXPECT_TRUE(failed_.empty());
+}
+
+TEST_F(GameTest, ThePlayerSteersTheOfflineSnakeWithTheKeys) {
+    session_->start_offline(Mode::ENDLESS);
+    frame();
+    ASSERT_NE(game(), nullptr);
+    ASSERT_NE(game()->input(), nullptr);
+    EXPECT_EQ(game()->input()->name(), "Input");
+    const auto view = session_->view();
+    const double start = view->get_snake(view->local_id)->angle;
+    auto turned_by = [&] {
+        return std::remainder(view->get_snake(view->local_id)->angle - start, 2 * M_PI);
+    };
+    tree_.push_input(InputEvent::key_event(Key::D, PhysicalKey::D, true));
+    for (int i = 0; i < 8; ++i)
+        frame();
+    tree_.push_input(InputEvent::key_event(Key::D, PhysicalKey::D, false));
+    frame();
+    const double right = turned_by();
+    EXPECT_GT(right, 0.3);  // clockwise on screen: toward +y
+    tree_.push_input(InputEvent::key_event(Key::A, PhysicalKey::A, true));
+    for (int i = 0; i < 8; ++i)
+        frame();
+    EXPECT_LT(turned_by(), right - 0.3);
 }
 
 TEST_F(GameTest, ThePlatformsBackRequestLeavesTheMatch) {
