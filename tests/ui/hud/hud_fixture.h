@@ -94,10 +94,21 @@ class ScriptedView : public WorldView {
     Leaderboard shown_board_;
 };
 
+// Stands for the game screen: refreshes the overlay once per frame, last, and
+// stands still while the game is paused.
+class FrameDriver : public Node {
+  public:
+    FrameDriver() : Node("Game") {}
+    Hud* hud = nullptr;
+    void process(double delta) override {
+        if (hud) hud->refresh(delta);
+    }
+};
+
 // The overlay in the app's tree, with sounds on the loopback device (each
 // started effect recorded), a recording vibrator (a phone's), the player
 // service of the fake player API and a scripted match. Time passes only
-// through frame(): one tree iteration, then the overlay's refresh.
+// through frame(): one tree iteration, in which the overlay is refreshed.
 class HudTest : public zibble::test::PlayerServiceTest {
   protected:
     void SetUp() override {
@@ -132,10 +143,12 @@ class HudTest : public zibble::test::PlayerServiceTest {
         });
         make();  // the player service
         view = std::make_shared<ScriptedView>();
+        driver = tree.root()->add_child(std::make_unique<FrameDriver>());
     }
     void TearDown() override {
         if (hud) tree.root()->remove_child(hud);
         hud = nullptr;
+        driver->hud = nullptr;
         if (Sfx* sfx = Sfx::instance()) tree.root()->remove_child(sfx);
         set_app_audio(nullptr);
         engine.reset();
@@ -151,6 +164,7 @@ class HudTest : public zibble::test::PlayerServiceTest {
     // Adds the overlay to the tree and binds it to the scripted view.
     Hud& start(std::shared_ptr<WorldView> v = nullptr) {
         if (!hud) hud = tree.root()->add_child(std::make_unique<Hud>());
+        driver->hud = hud;
         hud->bind(v ? v : view);
         return *hud;
     }
@@ -159,10 +173,7 @@ class HudTest : public zibble::test::PlayerServiceTest {
         view->local_id = 1;
         return view->add(1, "Me", mass, 2);
     }
-    void frame(double dt = 1.0 / 60) {
-        tree.iteration(dt);
-        if (hud) hud->refresh(dt);
-    }
+    void frame(double dt = 1.0 / 60) { tree.iteration(dt); }
     // Frames of `dt` until `seconds` have passed.
     void run(double seconds, double dt = 1.0 / 60) {
         const int n = static_cast<int>(seconds / dt + 0.5);
@@ -219,6 +230,7 @@ class HudTest : public zibble::test::PlayerServiceTest {
     LocalClipboard clipboard;
     FakeVibrator vibrator;
     std::shared_ptr<ScriptedView> view;
+    FrameDriver* driver = nullptr;
     Hud* hud = nullptr;
     std::vector<Played> sounds;
 

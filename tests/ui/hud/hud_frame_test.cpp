@@ -202,6 +202,7 @@ TEST_F(HudTest, LeavingTheScreenUndoesItsOwnPauseRecordsTheRunAndStopsTheBoost) 
     ASSERT_TRUE(Sfx::instance()->boost_on());
     press_key(Key::P);
     ASSERT_TRUE(tree.paused());
+    driver->hud = nullptr;
     tree.root()->remove_child(hud);  // gone, as with the game screen
     hud = nullptr;
     EXPECT_FALSE(tree.paused());
