@@ -68,6 +68,10 @@ class Hud final : public ScreenLayer {
     Hud();
     ~Hud() override;
 
+    // Whether this run of the app is the benchmark match, found once per run;
+    // forgetting it makes the next overlay look again (tests).
+    static void forget_bench_flag() { bench_flag_ = -1; }
+
     // Attaches to a match (null detaches) and starts a new run.
     void bind(std::shared_ptr<WorldView> view);
     void refresh(double delta);

@@ -190,10 +190,14 @@ class HudTest : public zibble::test::PlayerServiceTest {
         InputEvent up = InputEvent::mouse_button(MouseButton::Left, false, {at.x, at.y});
         tree.dispatch_input(up);
     }
+    // Lays the overlay out as drawing does every frame.
+    void draw_layout() {
+        const ScreenPoint v = tree.viewport().visible_size();
+        hud->status_area()->parent_control()->layout({v.x, v.y});
+    }
     // Clicks the centre of a control, as laid out and drawn on screen.
     void click(const controls::Control* c) {
-        hud->status_area()->parent_control()->layout(
-            {tree.viewport().visible_size().x, tree.viewport().visible_size().y});
+        draw_layout();
         click(c->global_rect().center());
     }
     int played(const std::string& key) const {

@@ -19,11 +19,6 @@ class HudLayout : public HudTest {
     void window(float w, float h) {
         tree.viewport().set_window_size(w, h);  // the overlay lays out again
     }
-    // Lays out as drawing does.
-    void draw_layout() {
-        const ScreenPoint v = tree.viewport().visible_size();
-        hud->status_area()->parent_control()->layout({v.x, v.y});
-    }
 };
 
 TEST_F(HudLayout, A559PixelHighWindowIsShortAnd560IsNot) {
