@@ -34,7 +34,7 @@ fi
 # generator (only it and the rules it draws with are compiled).
 cmake -S . -B build/web-tools -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=Release \
   -DZIBBLE_WERROR="${WERROR:-ON}" -DZIBBLE_TESTS=OFF -DZIBBLE_BENCH=OFF >/dev/null
-cmake --build build/web-tools -j "$jobs" --target zibble_assets
+cmake --build build/web-tools -j "$jobs" --target zibble_painted_assets
 emcmake cmake -S . -B build/web-cmake -G Ninja "${launcher[@]}" \
   -DCMAKE_BUILD_TYPE=Release -DZIBBLE_WERROR="${WERROR:-ON}" \
   -DZIBBLE_WEB_SDL2="$sdl2" \
