@@ -109,6 +109,7 @@ bool Admission::on_join(PeerInfo& p, Protocol::ByteSpan bytes, bool shutting_dow
                     reject(p, Protocol::E_BAD_REQUEST);
                     return false;
                 }
+                room->origin = p.address;
                 log(strprintf("[room %s] recreated (%s) by rejoin of '%s' (peer %d)",
                               room->code.c_str(), mode_name(mode), p.name.c_str(), p.id));
             } else {
@@ -128,6 +129,7 @@ bool Admission::on_join(PeerInfo& p, Protocol::ByteSpan bytes, bool shutting_dow
                 reject(p, Protocol::E_BAD_REQUEST);
                 return false;
             }
+            room->origin = p.address;
             log(strprintf("[room %s] created (%s) by '%s' (peer %d)", room->code.c_str(),
                           mode_name(mode), p.name.c_str(), p.id));
             break;
@@ -189,12 +191,13 @@ void Admission::admit_waiting(Room& room, const std::function<bool(int)>& connec
         const int count = static_cast<int>(room.peers.size()) + 1;
         if (p->reattach_snake >= 0 && sim.find_snake(p->reattach_snake)) {
             p->snake_id = p->reattach_snake;
-            log(strprintf("[room %s] '%s' rejoined their snake (%d/%d players)", room.code.c_str(),
-                          p->name.c_str(), count, settings_.max_humans));
+            hooks_.log_for(
+                *p, strprintf("[room %s] '%s' rejoined their snake (%d/%d players)",
+                              room.code.c_str(), p->name.c_str(), count, settings_.max_humans));
         } else {
             p->snake_id = sim.add_snake(p->name, p->skin, false, p->emote, p->quip);
-            log(strprintf("[room %s] '%s' joined (%d/%d players)", room.code.c_str(),
-                          p->name.c_str(), count, settings_.max_humans));
+            hooks_.log_for(*p, strprintf("[room %s] '%s' joined (%d/%d players)", room.code.c_str(),
+                                         p->name.c_str(), count, settings_.max_humans));
         }
         p->reattach_snake = -1;
         p->last_recv = now;

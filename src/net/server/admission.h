@@ -23,6 +23,9 @@ class Admission {
   public:
     struct Hooks {
         LogSink log;
+        // A line about `p` written where no connection's work is under way
+        // (admission at a room's tick): it counts as coming from `p`'s address.
+        std::function<void(const PeerInfo& p, const std::string& line)> log_for;
         // Answers the connection with an error and closes it after a delay.
         std::function<void(PeerInfo& p, int code, const std::string& message)> reject;
         // A rejoin took over this connection's snake: drop and close it.

@@ -65,7 +65,8 @@ struct PeerInfo {
 // One hosted room.
 struct Room {
     std::string code;
-    int mode = 0;  // GameConfig::Mode
+    std::string origin;  // the address of the client that made it; "" = unknown
+    int mode = 0;        // GameConfig::Mode
     std::unique_ptr<Simulation> sim;
     int64_t tick = 0;
     std::vector<PeerInfo*> peers;    // admitted, in admission order

@@ -38,6 +38,10 @@ RoomServer::RoomServer(RoomServerSettings settings, RoomServerHooks hooks)
       admission_(settings_, rooms_, time_,
                  Admission::Hooks{
                      [this](const std::string& line) { log(line); },
+                     [this](const PeerInfo& p, const std::string& line) {
+                         SourceScope source(*this, p.address);
+                         log(line);
+                     },
                      [this](PeerInfo& p, int code, const std::string& message) {
                          reject(p, code, message);
                      },
@@ -59,6 +63,11 @@ RoomServer::~RoomServer() {
 }
 
 void RoomServer::log(const std::string& message) {
+    if (!log_throttle_.allow(message, log_source_, time_.now())) return;
+    write_log_line(message);
+}
+
+void RoomServer::write_log_line(const std::string& message) {
     const std::string line = format_log_line(time_.unix_seconds(), message);
     if (hooks_.log_sink) {
         hooks_.log_sink(line);
@@ -237,6 +246,9 @@ void RoomServer::begin_shutdown() {
 }
 
 void RoomServer::finish_shutdown() {
+    // What was left out is told before the end, whatever its interval.
+    log_throttle_.flush(
+        time_.now(), [this](const std::string& line) { write_log_line(line); }, true);
     log("shutdown complete");
     shutdown();
     shut_down.emit();

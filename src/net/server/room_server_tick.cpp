@@ -11,6 +11,7 @@ namespace zibble::net {
 
 void RoomServer::tick_room(Room& room) {
     const int64_t t0 = time_.usec();
+    SourceScope source(*this, room.origin);
     Simulation& sim = *room.sim;
 
     // Admission, on snapshot ticks or whenever nobody is active.
@@ -100,10 +101,12 @@ void RoomServer::send_snapshots(Room& room, double now) {
             sender_.send_reliable(*p, Protocol::S_EVENTS, chunk);
         const PeerPacing::Verdict due =
             p->pacing.snapshot_due(backlog, room.tick, now, snap_every_);
-        if (due.stall_began)
+        if (due.stall_began) {
+            SourceScope source(*this, p->address);
             log(strprintf("[room %s] '%s' download stalled (%d ms unacked): snapshots at 5 Hz",
                           room.code.c_str(), p->name.c_str(),
                           static_cast<int>(std::floor(due.unacked * 1000.0))));
+        }
         if (due.send) {
             sender_.send_snapshot(*p, room, common);
         } else {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -327,6 +328,37 @@ TEST_F(HostileTraffic, CreatingAndDroppingRoomsInALoopIsStoppedPerSource) {
     EXPECT_EQ(create_and_drop(port_, "127.0.0.4"), 0);
     EXPECT_EQ(create_and_drop(port_, "127.0.0.1", "X-Forwarded-For: 203.0.113.51\r\n"), 0);
     EXPECT_TRUE(server_->wait_for_line("creates rooms too fast")) << server_->all_output();
+}
+
+// One source's stream of refused joins writes a few lines a second, and the
+// rest is told in one summary line (at the latest when the server stops).
+TEST_F(HostileTraffic, TheLogDoesNotGrowWithTheAbuse) {
+    const std::string stop_file =
+        ::testing::TempDir() + "zibble_stop_" + std::to_string(::getpid());
+    launch({"--shutdown-file=" + stop_file});
+    constexpr int kTries = 60;
+    for (int i = 0; i < kTries; ++i)
+        client(false);
+    ASSERT_TRUE(pump([&] {
+        for (auto& c : clients_)
+            if (!c->open && !c->closed) return false;
+        return true;
+    }));
+    for (auto& c : clients_)
+        c->join(Protocol::ACTION_JOIN, "ZZZZ", "Knock");
+    ASSERT_TRUE(pump([&] {
+        return std::all_of(clients_.begin(), clients_.end(),
+                           [](auto& c) { return !c->got.errors.empty(); });
+    }));
+    std::ofstream(stop_file) << "stop";
+    ASSERT_TRUE(server_->wait_for_line("shutdown complete")) << server_->all_output();
+    int refused_lines = 0;
+    for (const auto& line : server_->lines())
+        if (line.find("join failed: room 'ZZZZ' not found") != std::string::npos) ++refused_lines;
+    EXPECT_LE(refused_lines, 15);  // a few a second, over the second or two this took
+    EXPECT_TRUE(server_->has_line("more lines like \"join failed: room 'ZZZZ' not found (peer "))
+        << server_->all_output();
+    EXPECT_TRUE(server_->has_line(" from 127.0.0.1 left out in the last "));
 }
 
 // A join as a client that does not clean its name first would send it.
