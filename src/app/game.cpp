@@ -15,6 +15,7 @@
 #include "services/session_api.h"
 #include "ui/hud/hud.h"
 #include "ui/input/input_controller.h"
+#include "ui/kit/ui_safe_area.h"
 
 namespace zibble {
 namespace {
@@ -69,6 +70,12 @@ void Game::on_ready() {
         renderer_ = add_child(std::make_unique<WorldRenderer>());
         move_child(renderer_, 0);
         renderer_->bind(view_);
+        // The edge arrows keep clear of the device's safe area.
+        const Viewport* viewport = &t->viewport();
+        EdgeIndicators::set_insets_source([viewport](Vec2) {
+            const ui::Insets i = ui::UiSafeArea::insets(viewport);
+            return ScreenInsets{i.left, i.top, i.right, i.bottom};
+        });
     }
     hud_ = add_child(std::make_unique<ui::Hud>());
     hud_->bind(view_);
@@ -84,6 +91,7 @@ void Game::on_ready() {
 
 void Game::on_exit_tree() {
     disconnect_all();
+    if (renderer_) EdgeIndicators::set_insets_source({});
 }
 
 void Game::disconnect_all() {
