@@ -14,6 +14,7 @@
 #include "services/service_host.h"
 #include "services/session_api.h"
 #include "ui/input/input_controller.h"
+#include "ui/kit/ui_safe_area.h"
 
 namespace zibble {
 namespace {
@@ -68,6 +69,12 @@ void Game::on_ready() {
         renderer_ = add_child(std::make_unique<WorldRenderer>());
         move_child(renderer_, 0);
         renderer_->bind(view_);
+        // The edge arrows keep clear of the device's safe area.
+        const Viewport* viewport = &t->viewport();
+        EdgeIndicators::set_insets_source([viewport](Vec2) {
+            const ui::Insets i = ui::UiSafeArea::insets(viewport);
+            return ScreenInsets{i.left, i.top, i.right, i.bottom};
+        });
     }
     auto input = std::make_unique<ui::InputController>();
     input->set_name("Input");
@@ -81,6 +88,7 @@ void Game::on_ready() {
 
 void Game::on_exit_tree() {
     disconnect_all();
+    if (renderer_) EdgeIndicators::set_insets_source({});
 }
 
 void Game::disconnect_all() {

@@ -183,9 +183,7 @@ TEST_F(EdgePixels, TheLeaderArrowIsDrawnAtTheEdge) {
     EXPECT_EQ(x, kW - 44);
     const Rgba head = pixel(img, x, y);
     const Rgba want = pixel(*gfx::Image::load("assets/heads/chick.png"), 128, 128);
-    EXPECT_NEAR(head.r, want.r, 30);
-    EXPECT_NEAR(head.g, want.g, 30);
-    EXPECT_NEAR(head.b, want.b, 40);
+    EXPECT_TRUE(near_rgb(head, want, 40));
     // The gold arrow beside it, toward the target.
     const Rgba arrow = pixel(img, x + 30, y);
     EXPECT_GT(arrow.r, 200);

@@ -208,17 +208,12 @@ TEST_F(FoodPixels, APelletAndAPickupAreDrawnWhereTheyLie) {
     const Rgba want = pixel(sprite, 128, 128);
     const gfx::Vec2 p = screen(apple);
     const Rgba got = pixel(img, static_cast<int>(p.x), static_cast<int>(p.y));
-    EXPECT_NEAR(got.r, want.r, 30);
-    EXPECT_NEAR(got.g, want.g, 30);
-    EXPECT_NEAR(got.b, want.b, 40);
+    EXPECT_TRUE(near_rgb(got, want, 40));
     // The pickup: its ring in the power's colour at 0.57 of the token's half-width.
     const double half = renderer_->food().disc_world() * 0.5;
     const gfx::Vec2 ring = screen(Vec2::of(60.0 + 0.57 * half, -6.0));
     const Rgba r = pixel(img, static_cast<int>(ring.x), static_cast<int>(ring.y));
-    const Color shield = GameConfig::power_color(PowerUp::SHIELD);
-    EXPECT_NEAR(r.r, shield.r * 255, 40);
-    EXPECT_NEAR(r.g, shield.g * 255, 40);
-    EXPECT_NEAR(r.b, shield.b * 255, 40);
+    EXPECT_TRUE(near_rgb(r, rgb_of(GameConfig::power_color(PowerUp::SHIELD)), 40));
     // Its disc is white around the icon's edge.
     const gfx::Vec2 disc = screen(Vec2::of(60.0 + 0.46 * half, -6.0));
     const Rgba w = pixel(img, static_cast<int>(disc.x), static_cast<int>(disc.y));

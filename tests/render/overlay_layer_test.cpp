@@ -166,17 +166,12 @@ TEST_F(OverlayPixels, ABadgeIsDrawnAboveAPoweredHead) {
     const Vec2 centre = gfx::to_sim(badge->position) - Vec2{0.0f, 0.225f * rr};
     const gfx::Vec2 top = screen(centre + Vec2{0.537f * rr, -0.537f * rr});
     const Rgba ring = pixel(img, static_cast<int>(top.x), static_cast<int>(top.y));
-    const Color speed = GameConfig::power_color(PowerUp::SPEED);
-    EXPECT_NEAR(ring.r, speed.r * 255, 30);
-    EXPECT_NEAR(ring.g, speed.g * 255, 30);
-    EXPECT_NEAR(ring.b, speed.b * 255, 40);
+    EXPECT_TRUE(near_rgb(ring, rgb_of(GameConfig::power_color(PowerUp::SPEED)), 40));
     const gfx::Image icon = *gfx::Image::load("assets/items/boost.png");
     const Rgba want = pixel(icon, 128, 128);
     const gfx::Vec2 mid = screen(centre);
     const Rgba got = pixel(img, static_cast<int>(mid.x), static_cast<int>(mid.y));
-    EXPECT_NEAR(got.r, want.r, 40);
-    EXPECT_NEAR(got.g, want.g, 40);
-    EXPECT_NEAR(got.b, want.b, 60);
+    EXPECT_TRUE(near_rgb(got, want, 60));
 }
 
 }  // namespace

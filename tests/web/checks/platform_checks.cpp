@@ -7,8 +7,10 @@
 // "CHECKS DONE passed=<n> failed=<m>".
 //
 // Page query: server=<room server port>, closed=<a port where nothing
-// listens>, phase=1 (first visit: writes a file
-// with token=<text>) or phase=2 (after a reload: reads it back).
+// listens>, phase=1 (first visit: writes a file with token=<text>) or
+// phase=2 (after a reload: reads it back); or phase=deploy with
+// room=<the room server's wss:// address> (the page served by the deployment
+// front: only the WebSocket and online checks, through it).
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "net/client/net_world_view.h"
 #include "net/protocol/client_messages.h"
 #include "net/protocol/constants.h"
 #include "platform/app_services.h"
@@ -52,12 +55,16 @@ class Checks final : public Node {
     explicit Checks(AudioEngine& audio) : Node("Checks"), audio_(audio) {}
 
     void on_ready() override {
-        base_ = "http://" + eval_text("window.location.host");
+        base_ = eval_text("window.location.origin");
         server_ = "ws://127.0.0.1:" + query_value("server") + "/ws";
         closed_ = "127.0.0.1:" + query_value("closed");
         phase_ = query_value("phase");
         if (phase_ == "2") {
             add_persisted_read();
+        } else if (phase_ == "deploy") {
+            server_ = query_value("room");
+            add_ws_room();
+            add_online_match();
         } else {
             add_all();
         }
@@ -243,6 +250,7 @@ class Checks final : public Node {
             3.0);
 
         add_ws_room();
+        add_online_match();
         add_ws_refused();
         add_persisted_write();
     }
@@ -271,6 +279,43 @@ class Checks final : public Node {
                 return "";
             },
             8.0);
+    }
+
+    // The online world view over the page's WebSocket: a room made on the
+    // real room server, joined, and played for two seconds with the snake
+    // steering in a circle.
+    void add_online_match() {
+        auto view = std::make_shared<NetWorldView>();
+        auto since_join = std::make_shared<double>(-1);
+        auto last = std::make_shared<double>(0);
+        add(
+            "online match on the room server",
+            [this, view, since_join, last](double elapsed) -> std::string {
+                const double delta = elapsed - *last;
+                *last = elapsed;
+                if (view->state() == NetWorldView::State::IDLE) {
+                    view->connect_to(server_, "create", "", Mode::ENDLESS, "WebMatch", 5);
+                }
+                if (*since_join < 0) {
+                    view->poll();
+                    if (!view->last_reason().empty()) return "not joined: " + view->last_reason();
+                    if (view->is_joined()) *since_join = 0;
+                    return "";
+                }
+                view->send_input(elapsed, false);
+                view->update(delta);
+                *since_join += delta;
+                if (!view->last_reason().empty()) return "match ended: " + view->last_reason();
+                if (*since_join < 2.0) return "";
+                const auto me = view->get_snake(view->local_id);
+                if (view->room_code.size() != 4) return "room code " + view->room_code;
+                if (!me || !me->alive) return "no live snake of ours";
+                if (view->get_snakes().size() < 2) return "no bots in the room";
+                if (view->pellet_count <= 0) return "no pellets";
+                view->close();
+                return "ok";
+            },
+            10.0);
     }
 
     void add_ws_refused() {
