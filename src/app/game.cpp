@@ -13,6 +13,7 @@
 #include "render/world_renderer.h"
 #include "services/service_host.h"
 #include "services/session_api.h"
+#include "ui/hud/hud.h"
 #include "ui/input/input_controller.h"
 #include "ui/kit/ui_safe_area.h"
 
@@ -76,6 +77,8 @@ void Game::on_ready() {
             return ScreenInsets{i.left, i.top, i.right, i.bottom};
         });
     }
+    hud_ = add_child(std::make_unique<ui::Hud>());
+    hud_->bind(view_);
     auto input = std::make_unique<ui::InputController>();
     input->set_name("Input");
     input_ = add_child(std::move(input));
@@ -134,6 +137,7 @@ void Game::process(double delta) {
     const uint64_t t3 = clock_usec();
 
     // 5. The in-game overlay.
+    if (hud_) hud_->refresh(delta);
     const uint64_t t4 = clock_usec();
 
     FrameWindow::Work work;
