@@ -135,6 +135,7 @@ int main(int argc, char** argv) {
     std::vector<Sample> samples;
     const double start = now();
     double next_sample = start;
+    double next_read = start;
     const double rss_start = rss_mb(server.pid());
     while (now() < start + seconds) {
         pump();
@@ -189,6 +190,10 @@ int main(int argc, char** argv) {
         // Dropped connections are let go once their close is through.
         for (auto& ch : churners)
             if (ch.state == Churner::State::Waiting && ch.p && ch.p->c.closed) ch.p.reset();
+        if (t >= next_read) {
+            next_read = t + 0.25;
+            server.read_output();  // a full pipe would stop the server at its next line
+        }
         if (t >= next_sample) {
             next_sample += sample;
             samples.push_back({t - start, joins + rejoins, rss_mb(server.pid())});
