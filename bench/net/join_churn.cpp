@@ -216,8 +216,19 @@ int main(int argc, char** argv) {
             if (ticks[i] - ticks[i - 1] != 2) ++skipped;
     }
     int stalled = 0;
-    for (const auto& line : server.lines())
+    int shown = 0;
+    for (const auto& line : server.lines()) {
         if (line.find("download stalled") != std::string::npos) ++stalled;
+        // The server's own account of a few players who missed snapshots.
+        bool skips = false;
+        for (auto at = line.find(" skipped "); at != std::string::npos;
+             at = line.find(" skipped ", at + 1))
+            skips = skips || (at + 9 < line.size() && line[at + 9] != '0');
+        if (skips && line.find("] net: ") != std::string::npos && shown < 6) {
+            std::printf("%s\n", line.c_str());
+            ++shown;
+        }
+    }
     std::printf(
         "CHURN rooms=%d churners=%d seconds=%d joins=%d rejoins=%d failed=%d rss_start=%.1fMB "
         "rss_end=%.1fMB growth=%.1fKB/1000joins host_snapshots=%d skipped=%d stalled_lines=%d\n",
