@@ -31,10 +31,10 @@ if command -v ccache >/dev/null 2>&1; then
 fi
 
 # The images the game paints at build time come from a native build of their
-# generator (only it and the rules it draws with are compiled).
+# generators (only they and the rules they draw with are compiled).
 cmake -S . -B build/web-tools -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=Release \
   -DZIBBLE_WERROR="${WERROR:-ON}" -DZIBBLE_TESTS=OFF -DZIBBLE_BENCH=OFF >/dev/null
-cmake --build build/web-tools -j "$jobs" --target zibble_assets zibble_emote_sheets
+cmake --build build/web-tools -j "$jobs" --target zibble_painted_assets
 emcmake cmake -S . -B build/web-cmake -G Ninja "${launcher[@]}" \
   -DCMAKE_BUILD_TYPE=Release -DZIBBLE_WERROR="${WERROR:-ON}" \
   -DZIBBLE_WEB_SDL2="$sdl2" \

@@ -4,8 +4,9 @@
 // llvmpipe). Both print one "BENCH " line a second; this prints the median
 // of each figure after a warm-up, and the page's window.__zibble_fps.
 //
-//   node bench/web/frame_time.mjs [--seconds=20] [--size=1280x720]
-// Needs build/web (make web) and build/release/zibble (make release).
+//   node bench/web/frame_time.mjs [--seconds=20] [--size=1280x720] [--desktop=PROGRAM]
+// Needs build/web (make web) and build/release/zibble (make release), or
+// the desktop program named.
 import { spawn } from "node:child_process";
 import { existsSync } from "node:fs";
 import path from "node:path";
@@ -61,8 +62,8 @@ async function webRun() {
 }
 
 function desktopRun() {
-  const binary = path.join(ROOT, "build/release/zibble");
-  if (!existsSync(binary)) throw new Error("no build/release/zibble: make release");
+  const binary = path.resolve(arg("desktop", path.join(ROOT, "build/release/zibble")));
+  if (!existsSync(binary)) throw new Error(`no ${binary}: make release`);
   return new Promise((resolve, reject) => {
     const lines = [];
     const child = spawn("xvfb-run", ["-a", "-s", `-screen 0 ${WIDTH}x${HEIGHT}x24`,
