@@ -29,21 +29,9 @@
 #include "services/service_host.h"
 #include "services/session_api.h"
 #include "services/updater.h"
+#include "ui/menus/main_menu.h"
 
 namespace {
-
-// Stands in for the main menu until the game has one: it starts an offline
-// Endless match.
-class MenuStandIn final : public zibble::Node {
-  public:
-    MenuStandIn() : Node("MainMenu") {}
-    void on_ready() override {
-        call_deferred([] {
-            if (zibble::SessionApi* s = zibble::SessionApi::current())
-                s->start_offline(zibble::Mode::ENDLESS);
-        });
-    }
-};
 
 // The boot updater, made before anything reads a resource: it mounts a
 // stored, verified patch pack while it is constructed.
@@ -122,7 +110,7 @@ extern "C" __attribute__((visibility("default"))) int zibble_client_main(int arg
     tree.register_scene(std::string(zibble::Session::GAME_SCENE),
                         [] { return std::make_unique<zibble::Game>(); });
     tree.register_scene(std::string(zibble::Session::MENU_SCENE),
-                        [] { return std::make_unique<MenuStandIn>(); });
+                        [] { return std::make_unique<zibble::ui::MainMenu>(); });
     tree.change_scene(std::string(zibble::ClientEntry::SCENE));
 
     std::printf("zibble: client running (video %s, %s, sound %s)\n",

@@ -25,16 +25,16 @@ bool is_valid_utf8(std::string_view s) {
     return true;
 }
 
-bool is_dropped_from_name(char32_t cp) {
-    return cp < 32 || cp == 127 || (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x202A && cp <= 0x202E);
-}
-
 void trim_trailing_spaces(std::u32string& s) {
     while (!s.empty() && s.back() == U' ')
         s.pop_back();
 }
 
 }  // namespace
+
+bool is_dropped_from_name(char32_t cp) {
+    return cp < 32 || cp == 127 || (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x202A && cp <= 0x202E);
+}
 
 void put_str(ByteWriter& w, std::string_view text, int limit) {
     const std::size_t max = static_cast<std::size_t>(std::clamp(limit, 0, 255));
