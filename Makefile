@@ -7,7 +7,7 @@ WERROR ?= ON
 FUZZ_RUNS ?= 20000
 ARGS ?=
 
-.PHONY: deps run build release test test-sanitize test-web web fuzz bench clean
+.PHONY: deps run build release test test-sanitize test-web web fuzz bench bench-web clean
 
 deps:
 	./scripts/install-deps.sh
@@ -51,6 +51,11 @@ fuzz: deps
 
 bench: release
 	./scripts/run-benchmarks.sh build/release
+
+# The benchmark match's frame time: the page in headless Chromium beside the
+# desktop build on a virtual display.
+bench-web: web release
+	node bench/web/frame_time.mjs
 
 clean:
 	rm -rf build

@@ -48,6 +48,10 @@ file(WRITE "${ZIBBLE_WEB_PKGCONFIG}/stb.pc"
 set(ENV{PKG_CONFIG_PATH} "${ZIBBLE_WEB_PKGCONFIG}")
 set(ENV{PKG_CONFIG_LIBDIR} "${EMSCRIPTEN_SYSROOT}/lib/pkgconfig")
 
+# Debian's Emscripten finds its JavaScript tools' modules only through
+# NODE_PATH, which every link needs, also when ninja runs on its own.
+set(CMAKE_CXX_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs CACHE STRING "" FORCE)
+
 # -O2 rather than -O3: nearly the same speed in the browser, a faster build.
 set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "" FORCE)
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "" FORCE)
@@ -63,15 +67,18 @@ endfunction()
 
 # The page: the executable's JavaScript and WebAssembly, the resources packed
 # beside them, and the shell page that holds the canvas.
-#   zibble_web_page(target [RESOURCES dir...])
+#   zibble_web_page(target [PAGE_DIR dir] [RESOURCES dir...])
 function(zibble_web_page target)
-  cmake_parse_arguments(ZW "" "" "RESOURCES" ${ARGN})
+  cmake_parse_arguments(ZW "" "PAGE_DIR" "RESOURCES" ${ARGN})
+  if(NOT ZW_PAGE_DIR)
+    set(ZW_PAGE_DIR "${ZIBBLE_WEB_PAGE_DIR}")
+  endif()
   set(shell "${CMAKE_SOURCE_DIR}/web/index.html")
   set(pre_js "${CMAKE_SOURCE_DIR}/web/pre.js")
   set_target_properties(${target} PROPERTIES
       OUTPUT_NAME index
       SUFFIX ".html"
-      RUNTIME_OUTPUT_DIRECTORY "${ZIBBLE_WEB_PAGE_DIR}"
+      RUNTIME_OUTPUT_DIRECTORY "${ZW_PAGE_DIR}"
       LINK_DEPENDS "${shell};${pre_js}")
   target_link_options(${target} PRIVATE
       -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFULL_ES3=1
@@ -80,6 +87,11 @@ function(zibble_web_page target)
       -sEXPORTED_RUNTIME_METHODS=ccall
       -sMINIFY_HTML=0
       --shell-file "${shell}" --pre-js "${pre_js}")
+  # The default font the drawing layer falls back to, where it looks natively.
+  set(dejavu "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
+  if(EXISTS "${dejavu}")
+    target_link_options(${target} PRIVATE "SHELL:--preload-file ${dejavu}@${dejavu}")
+  endif()
   foreach(dir IN LISTS ZW_RESOURCES)
     if(EXISTS "${CMAKE_SOURCE_DIR}/${dir}")
       target_link_options(${target} PRIVATE "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/${dir}@/${dir}")

@@ -17,7 +17,13 @@ done
 # Debian's Emscripten finds its JavaScript modules only through NODE_PATH.
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 
-JOBS="$jobs" scripts/web-sdl2.sh build/web-deps/sdl2
+# SDL2 for the web is built once per machine and kept in the user's cache
+# (ZIBBLE_WEB_CACHE overrides where); it is rebuilt when SDL2 or Emscripten
+# change.
+cache="${ZIBBLE_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zibble-room}"
+if ! mkdir -p "$cache" 2>/dev/null; then cache="$here/build/web-deps"; fi
+sdl2="$cache/web-sdl2"
+JOBS="$jobs" scripts/web-sdl2.sh "$sdl2"
 
 launcher=()
 if command -v ccache >/dev/null 2>&1; then
@@ -25,18 +31,21 @@ if command -v ccache >/dev/null 2>&1; then
 fi
 
 # The images the game paints at build time come from a native build of their
-# generator (only it and the rules it draws with are compiled).
+# generators (only they and the rules they draw with are compiled).
 cmake -S . -B build/web-tools -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=Release \
   -DZIBBLE_WERROR="${WERROR:-ON}" -DZIBBLE_TESTS=OFF -DZIBBLE_BENCH=OFF >/dev/null
-cmake --build build/web-tools -j "$jobs" --target zibble_assets
+cmake --build build/web-tools -j "$jobs" --target zibble_painted_assets
 emcmake cmake -S . -B build/web-cmake -G Ninja "${launcher[@]}" \
   -DCMAKE_BUILD_TYPE=Release -DZIBBLE_WERROR="${WERROR:-ON}" \
-  -DZIBBLE_WEB_SDL2="$here/build/web-deps/sdl2" \
+  -DZIBBLE_WEB_SDL2="$sdl2" \
   -DZIBBLE_WEB_PAGE_DIR="$here/build/web" >/dev/null
 cmake --build build/web-cmake -j "$jobs" --target zibble
 
 # The licences of what the page ships besides the game's own work.
 mkdir -p build/web/licenses
-cp build/web-deps/sdl2/LICENSE-SDL2.txt build/web/licenses/
+cp "$sdl2/LICENSE-SDL2.txt" build/web/licenses/
 if [ -f assets/fonts/OFL.txt ]; then cp assets/fonts/OFL.txt build/web/licenses/LilitaOne-OFL.txt; fi
+if [ -f /usr/share/doc/fonts-dejavu-core/copyright ]; then
+  cp /usr/share/doc/fonts-dejavu-core/copyright build/web/licenses/DejaVu-copyright.txt
+fi
 echo "build-web: the page is in build/web (serve it, then open index.html)"

@@ -4,8 +4,9 @@
 # archive index), compiled with Emscripten into a static library.
 #   scripts/web-sdl2.sh PREFIX
 # Installs into PREFIX (lib/cmake/SDL2 for find_package) and does nothing
-# when PREFIX already holds this version. Only the parts of SDL the game uses
-# are built: video with WebGL, events, timers and keyboard/mouse/touch.
+# when PREFIX already holds this version built by this Emscripten. Only the
+# parts of SDL the game uses are built: video with WebGL, events, timers and
+# keyboard, mouse and touch.
 set -euo pipefail
 
 prefix="${1:?usage: web-sdl2.sh PREFIX}"
@@ -16,14 +17,19 @@ if [ -z "$version" ]; then
   echo "web-sdl2: libsdl2-dev is not installed (run scripts/install-deps.sh)" >&2
   exit 1
 fi
-stamp="$prefix/.zibble-sdl2-version"
-if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$version" ] &&
-   [ -f "$prefix/lib/libSDL2.a" ]; then
+export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
+built_by="libsdl2 $version, emscripten $(emcc -dumpversion 2>/dev/null || echo unknown)"
+stamp="$prefix/.zibble-sdl2-build"
+# One build at a time per PREFIX: another one waits, then finds it done.
+exec 9>"$prefix.lock"
+flock 9
+if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$built_by" ] &&
+   [ -f "$prefix/lib/libSDL2.a" ] && [ -f "$prefix/lib/cmake/SDL2/SDL2Config.cmake" ]; then
   exit 0
 fi
 
 work="$prefix.work"
-rm -rf "$work" "$prefix"
+rm -rf "$work"
 mkdir -p "$work/apt/parts" "$work/apt/lists/partial" "$work/apt/cache/archives/partial" "$work/src"
 
 # A private apt setup that knows only the archive's source index, so the
@@ -51,7 +57,6 @@ dsc="$(ls "$work"/src/libsdl2_*.dsc | head -n 1)"
 dpkg-source -x "$dsc" "$work/sdl2" >>"$work/apt.log" 2>&1 ||
   { cat "$work/apt.log" >&2; echo "web-sdl2: cannot unpack $dsc" >&2; exit 1; }
 
-export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 launcher=()
 if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache)
@@ -59,7 +64,7 @@ fi
 echo "web-sdl2: building SDL2 with Emscripten"
 emcmake cmake -S "$work/sdl2" -B "$work/build" -G Ninja "${launcher[@]}" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
-  -DCMAKE_INSTALL_PREFIX="$prefix" \
+  -DCMAKE_INSTALL_PREFIX="$work/install" \
   -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON \
   -DSDL_AUDIO=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_JOYSTICK=OFF \
   -DSDL_POWER=OFF -DSDL_SENSOR=OFF -DSDL_RENDER=OFF -DSDL_LOCALE=OFF \
@@ -69,7 +74,10 @@ emcmake cmake -S "$work/sdl2" -B "$work/build" -G Ninja "${launcher[@]}" \
 cmake --build "$work/build" -j "${JOBS:-$(nproc)}" >"$work/build.log" 2>&1 ||
   { tail -n 40 "$work/build.log" >&2; echo "web-sdl2: build failed" >&2; exit 1; }
 cmake --install "$work/build" >/dev/null
-cp "$work/sdl2/LICENSE.txt" "$prefix/LICENSE-SDL2.txt"
-echo "$version" >"$stamp"
+cp "$work/sdl2/LICENSE.txt" "$work/install/LICENSE-SDL2.txt"
+echo "$built_by" >"$work/install/.zibble-sdl2-build"
+# Into place in one step: a build cut short never looks finished.
+rm -rf "$prefix"
+mv "$work/install" "$prefix"
 rm -rf "$work"
 echo "web-sdl2: SDL2 $version installed in $prefix"

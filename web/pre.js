@@ -12,11 +12,13 @@ Module.preRun.push(function () {
   FS.mkdir(ROOT);
   FS.mount(IDBFS, {}, ROOT);
 
+  var loaded = false; // saving before the load ends would drop what is not loaded yet
   var saving = false;
   var again = false;
   var timer = null;
   function save() {
     timer = null;
+    if (!loaded) return;
     if (saving) {
       again = true;
       return;
@@ -37,22 +39,25 @@ Module.preRun.push(function () {
   function inside(path) {
     return typeof path === "string" && (path === ROOT || path.indexOf(ROOT + "/") === 0);
   }
-  // Whatever changes files below the root schedules a save.
-  var close = FS.close;
-  FS.close = function (stream) {
-    var wrote = stream && (stream.flags & 3) !== 0 && inside(stream.path);
-    var r = close.apply(this, arguments);
-    if (wrote) schedule();
-    return r;
-  };
-  ["rename", "unlink", "rmdir", "mkdir"].forEach(function (name) {
-    var original = FS[name];
-    FS[name] = function (path) {
-      var r = original.apply(this, arguments);
-      if (inside(path) || inside(arguments[1])) schedule();
+  // Whatever changes files below the root schedules a save. Installed once
+  // the stored files are loaded: loading writes them too.
+  function watchChanges() {
+    var close = FS.close;
+    FS.close = function (stream) {
+      var wrote = stream && (stream.flags & 3) !== 0 && inside(stream.path);
+      var r = close.apply(this, arguments);
+      if (wrote) schedule();
       return r;
     };
-  });
+    ["rename", "unlink", "rmdir", "mkdir"].forEach(function (name) {
+      var original = FS[name];
+      FS[name] = function (path) {
+        var r = original.apply(this, arguments);
+        if (inside(path) || inside(arguments[1])) schedule();
+        return r;
+      };
+    });
+  }
   addEventListener("pagehide", save);
   document.addEventListener("visibilitychange", function () {
     if (document.visibilityState === "hidden") save();
@@ -61,6 +66,21 @@ Module.preRun.push(function () {
   addRunDependency("zibble-userdata");
   FS.syncfs(true, function (err) {
     if (err) console.warn("zibble: the stored user data could not be read: " + err);
+    loaded = !err;
+    if (loaded) watchChanges();
     removeRunDependency("zibble-userdata");
   });
+});
+
+// Browsers start sound suspended until the player touches the page: the
+// first key, click or touch resumes every OpenAL context (and any made later
+// resumes at the next one).
+["keydown", "mousedown", "pointerdown", "touchstart"].forEach(function (name) {
+  addEventListener(name, function () {
+    if (typeof AL === "undefined" || !AL.contexts) return;
+    for (var id in AL.contexts) {
+      var ctx = AL.contexts[id];
+      if (ctx && ctx.audioCtx && ctx.audioCtx.state === "suspended") ctx.audioCtx.resume();
+    }
+  }, true);
 });

@@ -1,10 +1,10 @@
 #include "app/frame_window.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
+#include "core/number_text.h"
 #include "view/net_stats.h"
 
 namespace zibble {
@@ -20,10 +20,7 @@ std::string format(const char* fmt, Args... args) {
 
 // A statistic as its shortest exact text ("12", "23.5").
 std::string stat(double v) {
-    if (!std::isfinite(v)) return "-";
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
+    return shortest_number_text(v);
 }
 
 }  // namespace

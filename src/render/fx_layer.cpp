@@ -42,6 +42,37 @@ Gradient steps(std::initializer_list<std::pair<float, Color>> stops) {
     return Gradient(stops, true);
 }
 
+// How an emitter's particles start and move: angles in degrees, velocities
+// in world units per second, damping in units per second squared.
+struct Motion {
+    Shape shape = Shape::Point;
+    float radius = 0.0f;
+    gfx::Vec2 direction{1.0f, 0.0f};
+    float spread = 0.0f;
+    float velocity[2] = {0.0f, 0.0f};
+    float damping[2] = {0.0f, 0.0f};
+    float angle[2] = {0.0f, 0.0f};
+    float spin[2] = {0.0f, 0.0f};
+    float scale[2] = {1.0f, 1.0f};
+};
+
+void set_motion(gfx::ParticleEmitter& e, const Motion& m) {
+    e.shape = m.shape;
+    e.emission_radius = m.radius;
+    e.direction = m.direction;
+    e.spread = m.spread;
+    e.velocity_min = m.velocity[0];
+    e.velocity_max = m.velocity[1];
+    e.damping_min = m.damping[0];
+    e.damping_max = m.damping[1];
+    e.angle_min = m.angle[0];
+    e.angle_max = m.angle[1];
+    e.angular_velocity_min = m.spin[0];
+    e.angular_velocity_max = m.spin[1];
+    e.scale_min = m.scale[0];
+    e.scale_max = m.scale[1];
+}
+
 // The settings every pooled emitter shares: one burst per restart, world
 // particles, no gravity, idle until restarted.
 void one_shot(gfx::ParticleEmitter& e, int amount, float life,
@@ -73,12 +104,10 @@ void FxLayer::setup(gfx::Node2D* parent, gfx::Node2D* floor_parent) {
         b = add_emitter(parent, "Burst");
         auto& e = b->emitter;
         one_shot(e, 48, 0.75f, RenderAssets::ball());
-        e.shape = Shape::Points;
-        e.spread = 180.0f;
-        e.velocity_min = 90.0f;
-        e.velocity_max = 300.0f;
-        e.damping_min = 160.0f;
-        e.damping_max = 260.0f;
+        set_motion(e, {.shape = Shape::Points,
+                       .spread = 180.0f,
+                       .velocity = {90.0f, 300.0f},
+                       .damping = {160.0f, 260.0f}});
         e.scale_curve = shrink_curve();
         e.color_ramp = fade({{0.0f, white_a(1)}, {0.7f, white_a(0.9f)}, {1.0f, white_a(0)}});
         e.emission_points.reserve(64);
@@ -96,21 +125,16 @@ void FxLayer::setup(gfx::Node2D* parent, gfx::Node2D* floor_parent) {
         c = add_emitter(parent, "Confetti");
         auto& e = c->emitter;
         one_shot(e, 80, 1.7f, RenderAssets::confetti());
-        e.shape = Shape::Disc;
-        e.emission_radius = 30.0f;
-        e.direction = {0.0f, -1.0f};
-        e.spread = 80.0f;
-        e.velocity_min = 380.0f;
-        e.velocity_max = 820.0f;
-        e.damping_min = 60.0f;
-        e.damping_max = 120.0f;
+        set_motion(e, {.shape = Shape::Disc,
+                       .radius = 30.0f,
+                       .direction = {0.0f, -1.0f},
+                       .spread = 80.0f,
+                       .velocity = {380.0f, 820.0f},
+                       .damping = {60.0f, 120.0f},
+                       .angle = {-180.0f, 180.0f},
+                       .spin = {-720.0f, 720.0f},
+                       .scale = {0.9f, 1.6f}});
         e.gravity = {0.0f, 900.0f};
-        e.angle_min = -180.0f;
-        e.angle_max = 180.0f;
-        e.angular_velocity_min = -720.0f;
-        e.angular_velocity_max = 720.0f;
-        e.scale_min = 0.9f;
-        e.scale_max = 1.6f;
         Gradient party;
         party.set_constant(true);
         for (size_t k = 0; k < PARTY.size(); ++k)
@@ -122,17 +146,13 @@ void FxLayer::setup(gfx::Node2D* parent, gfx::Node2D* floor_parent) {
         s = add_emitter(parent, "Sparks");
         auto& e = s->emitter;
         one_shot(e, 32, 0.9f, RenderAssets::sparkle());
-        e.shape = Shape::Disc;
-        e.emission_radius = 20.0f;
-        e.spread = 180.0f;
-        e.velocity_min = 220.0f;
-        e.velocity_max = 520.0f;
-        e.damping_min = 300.0f;
-        e.damping_max = 500.0f;
-        e.angular_velocity_min = -360.0f;
-        e.angular_velocity_max = 360.0f;
-        e.scale_min = 0.5f;
-        e.scale_max = 1.1f;
+        set_motion(e, {.shape = Shape::Disc,
+                       .radius = 20.0f,
+                       .spread = 180.0f,
+                       .velocity = {220.0f, 520.0f},
+                       .damping = {300.0f, 500.0f},
+                       .spin = {-360.0f, 360.0f},
+                       .scale = {0.5f, 1.1f}});
         e.scale_curve = shrink_curve();
         e.initial_ramp =
             steps({{0.0f, hexc(0xff4d5e)}, {0.5f, hexc(0xffffff)}, {1.0f, hexc(0xffd23f)}});
@@ -147,15 +167,12 @@ void FxLayer::setup(gfx::Node2D* parent, gfx::Node2D* floor_parent) {
         e.explosiveness = 0.0f;
         e.local_coords = false;
         e.texture = RenderAssets::ball();
-        e.shape = Shape::Disc;
-        e.emission_radius = 6.0f;
-        e.spread = 55.0f;
-        e.velocity_min = 50.0f;
-        e.velocity_max = 120.0f;
-        e.damping_min = 60.0f;
-        e.damping_max = 90.0f;
-        e.scale_min = 0.35f;
-        e.scale_max = 0.6f;
+        set_motion(e, {.shape = Shape::Disc,
+                       .radius = 6.0f,
+                       .spread = 55.0f,
+                       .velocity = {50.0f, 120.0f},
+                       .damping = {60.0f, 90.0f},
+                       .scale = {0.35f, 0.6f}});
         e.scale_curve = grow_curve();
         e.color_ramp = fade({{0.0f, white_a(0.95f)}, {0.35f, white_a(0.8f)}, {1.0f, white_a(0)}});
         e.set_emitting(false);
@@ -169,13 +186,11 @@ void FxLayer::setup(gfx::Node2D* parent, gfx::Node2D* floor_parent) {
         im.sparks = add_emitter(parent, "ImpactSparks");
         auto& e = im.sparks->emitter;
         one_shot(e, 14, 0.5f, RenderAssets::sparkle());
-        e.shape = Shape::Disc;
-        e.emission_radius = 8.0f;
-        e.spread = 180.0f;
-        e.velocity_min = 260.0f;
-        e.velocity_max = 560.0f;
-        e.damping_min = 500.0f;
-        e.damping_max = 800.0f;
+        set_motion(e, {.shape = Shape::Disc,
+                       .radius = 8.0f,
+                       .spread = 180.0f,
+                       .velocity = {260.0f, 560.0f},
+                       .damping = {500.0f, 800.0f}});
         e.scale_curve = shrink_curve();
         e.initial_ramp =
             steps({{0.0f, hexc(0xff8a1c)}, {0.5f, hexc(0xffffff)}, {1.0f, hexc(0xffd23f)}});
@@ -187,7 +202,8 @@ void FxLayer::setup(gfx::Node2D* parent, gfx::Node2D* floor_parent) {
     }
 
     for (int j = 0; j < NUKE_RINGS; ++j) {
-        auto mat = std::make_shared<gfx::Material>(gfx::ShaderLibrary::shared().get("shockwave"));
+        auto mat = std::make_shared<gfx::Material>(gfx::ShaderLibrary::shared().get("shockwave"),
+                                                   gfx::BlendMode::Premultiplied);
         mat->set("thick", j == 0 ? 0.075f : 0.04f);
         shock_[static_cast<size_t>(j)] =
             floor_parent->add_child(std::make_unique<gfx::MaterialQuad>(mat, "Shockwave"));
@@ -201,18 +217,13 @@ void FxLayer::setup(gfx::Node2D* parent, gfx::Node2D* floor_parent) {
     {
         auto& e = kaboom_->emitter;
         one_shot(e, 14, 1.15f, RenderAssets::sprite(KABOOM_ICON));
-        e.shape = Shape::CircleEdge;
-        e.emission_radius = 60.0f;
-        e.direction = {1.0f, 0.0f};
-        e.spread = 180.0f;
-        e.velocity_min = 300.0f;
-        e.velocity_max = 600.0f;
-        e.damping_min = 300.0f;
-        e.damping_max = 500.0f;
-        e.angle_min = -180.0f;
-        e.angle_max = 180.0f;
-        e.angular_velocity_min = -60.0f;
-        e.angular_velocity_max = 60.0f;
+        set_motion(e, {.shape = Shape::CircleEdge,
+                       .radius = 60.0f,
+                       .spread = 180.0f,
+                       .velocity = {300.0f, 600.0f},
+                       .damping = {300.0f, 500.0f},
+                       .angle = {-180.0f, 180.0f},
+                       .spin = {-60.0f, 60.0f}});
         e.scale_curve = grow_curve();
         e.color_ramp =
             fade({{0.0f, white_a(1)}, {0.55f, white_a(1)}, {1.0f, Color::transparent()}});

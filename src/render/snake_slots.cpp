@@ -20,8 +20,18 @@ gfx::Material* make_material(std::shared_ptr<gfx::Material>& slot, const char* s
     return slot.get();
 }
 
-Color power_colour(PowerUp kind) {
-    return GameConfig::power_color(kind);  // white for a kind without a colour
+// A power's colour and "shown" flag into four record floats (colour, 1), or
+// only the flag (0) for no power. A kind without a colour shows white.
+void write_power(float* at, PowerUp kind) {
+    if (kind == PowerUp::NONE) {
+        at[3] = 0.0f;
+        return;
+    }
+    const Color c = GameConfig::power_color(kind);
+    at[0] = c.r;
+    at[1] = c.g;
+    at[2] = c.b;
+    at[3] = 1.0f;
 }
 
 int ceil_div(int a, int b) {
@@ -373,16 +383,7 @@ void SnakeSlots::update_powers(SnakeSlot& s, const SnakeView& sv, double delta) 
                 s.side2 = 1.0;
             }
             s.power2 = p2;
-            float* r = rec(s);
-            if (p2 != PowerUp::NONE) {
-                const Color c = power_colour(p2);
-                r[16] = c.r;
-                r[17] = c.g;
-                r[18] = c.b;
-                r[19] = 1.0f;
-            } else {
-                r[19] = 0.0f;
-            }
+            write_power(rec(s) + 16, p2);
         }
     }
     s.power2_left = p2_left;
@@ -426,15 +427,7 @@ void SnakeSlots::write_record(SnakeSlot& s, const SnakeView& sv, int row, const 
     r[0] = static_cast<float>(s.count);
     r[1] = static_cast<float>(sv.radius);
     r[2] = static_cast<float>(s.boost);
-    if (s.power_on) {
-        const Color c = power_colour(s.power);
-        r[4] = c.r;
-        r[5] = c.g;
-        r[6] = c.b;
-        r[7] = 1.0f;
-    } else {
-        r[7] = 0.0f;
-    }
+    write_power(r + 4, s.power_on ? s.power : PowerUp::NONE);
     r[8] = static_cast<float>(s.skin);
     r[9] = static_cast<float>(flash);
     r[10] = static_cast<float>(row);

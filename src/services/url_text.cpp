@@ -1,7 +1,5 @@
 #include "services/url_text.h"
 
-#include <arpa/inet.h>
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -87,16 +85,6 @@ std::string url_host(std::string_view url) {
         return std::string(rest.substr(1, close - 1));
     }
     return std::string(rest.substr(0, rest.find(':')));
-}
-
-bool is_loopback_host(std::string_view host) {
-    const std::string h(host);
-    if (h == "localhost") return true;
-    in_addr v4{};
-    if (::inet_pton(AF_INET, h.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
-    in6_addr v6{};
-    if (::inet_pton(AF_INET6, h.c_str(), &v6) == 1) return IN6_IS_ADDR_LOOPBACK(&v6);
-    return false;
 }
 
 }  // namespace zibble

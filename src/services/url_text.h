@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/sys/net_address.h"  // is_loopback_host
+
 namespace zibble {
 
 // Percent-encodes everything but the unreserved characters (letters, digits,
@@ -17,9 +19,5 @@ std::optional<std::string> query_value(std::string_view query, std::string_view 
 // The host of an "http://" or "https://" URL, lower-cased, without user,
 // port or brackets; "" when the URL has neither scheme.
 std::string url_host(std::string_view url);
-// A host that names this machine's loopback interface: "localhost", an
-// IPv4 address in 127.0.0.0/8, or "::1". A longer name that only begins like
-// one ("localhost.example") is not.
-bool is_loopback_host(std::string_view host);
 
 }  // namespace zibble

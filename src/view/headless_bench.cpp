@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
-#include <string>
 #include <string_view>
 #include <system_error>
 
+#include "core/number_text.h"
 #include "view/local_world_view.h"
 
 namespace zibble {
@@ -18,18 +18,8 @@ namespace {
 constexpr double kMaxFps = 1000.0;
 constexpr double kMaxSeconds = 86400.0;
 
-// A plain decimal number, whole text. (strtod: the web build's C++ library
-// has no from_chars for floating point; what strtod takes beyond from_chars,
-// blanks, a sign "+" and hexadecimal, is refused first.)
 bool parse_number(std::string_view text, double& out) {
-    if (text.empty() || text.front() == '+') return false;
-    for (const char c : text) {
-        if (c == 'x' || c == 'X' || std::isspace(static_cast<unsigned char>(c))) return false;
-    }
-    const std::string s(text);
-    char* end = nullptr;
-    out = std::strtod(s.c_str(), &end);
-    return end == s.c_str() + s.size() && std::isfinite(out);
+    return parse_decimal(text, out);
 }
 
 bool parse_seed(std::string_view text, uint64_t& out) {

@@ -134,9 +134,7 @@ TEST(RenderTables, ProceduralTexturesTable) {
         Rgba got = pixel(img, c.x, c.y);
         EXPECT_NEAR(got.a, c.want.a, 3) << c.name;
         if (c.want.a > 0) {
-            EXPECT_NEAR(got.r, c.want.r, 3) << c.name;
-            EXPECT_NEAR(got.g, c.want.g, 3) << c.name;
-            EXPECT_NEAR(got.b, c.want.b, 3) << c.name;
+            EXPECT_TRUE(near_rgb(got, c.want, 3)) << c.name;
         }
     }
     gfx::Image ball = RenderAssets::paint_procedural("ball");

@@ -37,10 +37,6 @@ class SlotsTest : public WorldFixture {
         };
         return {ch(c.r), ch(c.g), ch(c.b), 255};
     }
-    static bool near(Rgba got, Rgba want, int tol) {
-        return std::abs(got.r - want.r) <= tol && std::abs(got.g - want.g) <= tol &&
-               std::abs(got.b - want.b) <= tol;
-    }
     Rgba at(const gfx::Image& img, Vec2 world) {
         gfx::Vec2 p = screen(world);
         return pixel(img, static_cast<int>(p.x), static_cast<int>(p.y));
@@ -60,7 +56,7 @@ TEST(SnakeSlotsMath, DentCurve) {
 }
 
 TEST_F(SlotsTest, PoolDoublesAndParameterRowsFollow) {
-    ScriptedView view;
+    ScriptedView& view = new_view();
     watch(view);
     frame(view, 1.0 / 60.0);
     EXPECT_EQ(slots().capacity(), 40);
@@ -82,7 +78,7 @@ TEST_F(SlotsTest, PoolDoublesAndParameterRowsFollow) {
 }
 
 TEST_F(SlotsTest, ThePoolGrowsWhileSnakesAreDrawn) {
-    ScriptedView view;
+    ScriptedView& view = new_view();
     watch(view);
     for (int i = 1; i <= 39; ++i)
         view.add(i, Vec2::of(-60.0 + 3.0 * i, -60.0 + 3.0 * i), 4);
@@ -102,7 +98,7 @@ TEST_F(SlotsTest, ThePoolGrowsWhileSnakesAreDrawn) {
 }
 
 TEST_F(SlotsTest, ReleasedSlotsAreTakenLastFirstThenTheLowestUnused) {
-    ScriptedView view;
+    ScriptedView& view = new_view();
     watch(view);  // slot 0
     for (int i = 1; i <= 9; ++i)
         view.add(i, {300.0f * i, 0.0f});
@@ -123,7 +119,7 @@ TEST_F(SlotsTest, ReleasedSlotsAreTakenLastFirstThenTheLowestUnused) {
 }
 
 TEST_F(SlotsTest, AFifthDrawnSnakeDoublesTheBodyRows) {
-    ScriptedView view;
+    ScriptedView& view = new_view();
     watch(view);
     for (int i = 1; i <= 4; ++i)
         view.add(i, {0.0f, -60.0f + 30.0f * i});
@@ -138,7 +134,7 @@ TEST_F(SlotsTest, AFifthDrawnSnakeDoublesTheBodyRows) {
 }
 
 TEST_F(SlotsTest, CulledSnakesAreTestedAgainSoonerWhenCloser) {
-    ScriptedView view;
+    ScriptedView& view = new_view();
     watch(view);
     frame(view, 1.0 / 60.0);
     const Vec2 half = renderer_->camera_state().half_extent();
@@ -162,7 +158,7 @@ TEST_F(SlotsTest, CulledSnakesAreTestedAgainSoonerWhenCloser) {
 }
 
 TEST_F(SlotsTest, SnakesOfTheFirstFrameAppearWholeAndLaterOnesPopIn) {
-    ScriptedView view;
+    ScriptedView& view = new_view();
     watch(view);
     view.add(1, {60.0f, 0.0f});
     frame(view, 1.0 / 60.0);
@@ -187,7 +183,7 @@ TEST_F(SlotsTest, SnakesOfTheFirstFrameAppearWholeAndLaterOnesPopIn) {
 }
 
 TEST_F(SlotsTest, ARespawnDuringThePopStartsAfresh) {
-    ScriptedView view;
+    ScriptedView& view = new_view();
     watch(view);
     auto s = view.add(1, {40.0f, 0.0f});
     frames(view, 5);
@@ -213,7 +209,7 @@ TEST_F(SlotsTest, ARespawnDuringThePopStartsAfresh) {
 }
 
 TEST_F(SlotsTest, DeathsOffScreenPopWithoutBurstsAndCulledOnesVanish) {
-    ScriptedView view;
+    ScriptedView& view = new_view();
     watch(view);
     frames(view, 3);
     const Vec2 half = renderer_->camera_state().half_extent();
@@ -238,7 +234,7 @@ TEST_F(SlotsTest, DeathsOffScreenPopWithoutBurstsAndCulledOnesVanish) {
 }
 
 TEST_F(SlotsTest, WhenTheFirstPowerEndsTheSecondMovesUp) {
-    ScriptedView view;
+    ScriptedView& view = new_view();
     watch(view);
     auto s = view.add(1, {30.0f, 0.0f});
     s->power = PowerUp::SHIELD;
@@ -267,7 +263,7 @@ TEST_F(SlotsTest, WhenTheFirstPowerEndsTheSecondMovesUp) {
 }
 
 TEST_F(SlotsTest, SnakesAreDrawnFromTheDataTexture) {
-    ScriptedView view;
+    ScriptedView& view = new_view();
     watch(view);
     // Four snakes across the view, each in its own skin; -1 is the last skin.
     const std::vector<int> skins = {0, 2, 6, -1};
@@ -285,16 +281,14 @@ TEST_F(SlotsTest, SnakesAreDrawnFromTheDataTexture) {
         // Body point 8 lies under point 7's disc, 0.6 radii behind its centre.
         const Rgba body = at(img, s.body[8]);
         const Rgba want = expect_colour(Palette::segment_color(skin, 7, 320), 1.02);
-        EXPECT_TRUE(near(body, want, 14))
-            << "skin " << skin << ": " << body.r << "," << body.g << "," << body.b;
+        EXPECT_TRUE(near_rgb(body, want, 14)) << "skin " << skin;
         // The head's centre shows its sprite's centre.
         auto head_img =
             gfx::Image::load("assets/heads/" + std::string(Palette::skin(skin).head) + ".png");
         ASSERT_TRUE(head_img);
         const Rgba sprite = pixel(*head_img, 128, 128);
         const Rgba head = at(img, s.head);
-        EXPECT_TRUE(near(head, sprite, 24))
-            << "skin " << skin << ": " << head.r << "," << head.g << "," << head.b;
+        EXPECT_TRUE(near_rgb(head, sprite, 24)) << "skin " << skin;
     }
 }
 
@@ -304,7 +298,7 @@ class StraddlingRecords : public SlotsTest, public ::testing::WithParamInterface
 
 TEST_P(StraddlingRecords, AreReadAcrossTheirRows) {
     const int index = GetParam();
-    ScriptedView view;
+    ScriptedView& view = new_view();
     watch(view);  // slot 0
     for (int i = 1; i < index; ++i)
         view.add(i, {9000.0f + 50.0f * i, 9000.0f});  // far away
@@ -317,14 +311,14 @@ TEST_P(StraddlingRecords, AreReadAcrossTheirRows) {
     EXPECT_NE(first / 320, (first + 11) / 320);
     const gfx::Image img = draw(Color::black());
     const Rgba body = at(img, near_snake->body[8]);
-    EXPECT_TRUE(near(body, expect_colour(Palette::segment_color(13, 7, 320), 1.02), 14))
-        << index << ": " << body.r << "," << body.g << "," << body.b;
+    EXPECT_TRUE(near_rgb(body, expect_colour(Palette::segment_color(13, 7, 320), 1.02), 14))
+        << index;
 }
 
 INSTANTIATE_TEST_SUITE_P(Capacities, StraddlingRecords, ::testing::Values(26, 53, 106));
 
 TEST_F(SlotsTest, ADeathPopBurstsAndFades) {
-    ScriptedView view;
+    ScriptedView& view = new_view();
     watch(view);
     frames(view, 20);
     const Vec2 probe{-22.0f, 0.0f};
@@ -332,7 +326,7 @@ TEST_F(SlotsTest, ADeathPopBurstsAndFades) {
     auto s = view.add(1, {50.0f, 0.0f}, 24, 12.0, 10.0, 2);
     frames(view, 20);
     ASSERT_EQ(s->body[10], probe);
-    EXPECT_FALSE(near(at(draw(), probe), floor, 30));
+    EXPECT_FALSE(near_rgb(at(draw(), probe), floor, 30));
     s->alive = false;
     frame(view, 1.0 / 60.0);
     int sparks = 0;
@@ -348,7 +342,7 @@ TEST_F(SlotsTest, ADeathPopBurstsAndFades) {
     EXPECT_EQ(rec[14], 0.0f);
     frames(view, 50);  // the burst's particles are gone too
     EXPECT_EQ(slots().find(1), nullptr);
-    EXPECT_TRUE(near(at(draw(), probe), floor, 3));
+    EXPECT_TRUE(near_rgb(at(draw(), probe), floor, 3));
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ class CameraTest : public WorldFixture {
 };
 
 TEST_F(CameraTest, FirstFrameSitsOnTheHeadWithItsLookAhead) {
-    ScriptedView view;
+    ScriptedView& view = new_view();
     view.local_id = 1;
     auto me = view.add(1, {500.0f, -200.0f}, 20, GameConfig::radius_for_mass(100.0), 100.0);
     // Before any frame: the rectangle of the starting camera.
@@ -53,7 +53,7 @@ TEST_F(CameraTest, FirstFrameSitsOnTheHeadWithItsLookAhead) {
 }
 
 TEST_F(CameraTest, FarRespawnJumpsAndANearOneGlides) {
-    ScriptedView view;
+    ScriptedView& view = new_view();
     view.local_id = 1;
     auto me = view.add(1, {0.0f, 0.0f});
     renderer_->bind(std::shared_ptr<WorldView>(&view, [](WorldView*) {}));
@@ -79,7 +79,7 @@ TEST_F(CameraTest, FarRespawnJumpsAndANearOneGlides) {
 }
 
 TEST_F(CameraTest, CoastsAfterDeathThenSpectatesTheHeaviest) {
-    ScriptedView view;
+    ScriptedView& view = new_view();
     view.local_id = 1;
     auto me = view.add(1, {0.0f, 0.0f});
     auto big = view.add(2, {1200.0f, 0.0f}, 40, GameConfig::radius_for_mass(1000.0), 1000.0);
@@ -101,7 +101,7 @@ TEST_F(CameraTest, CoastsAfterDeathThenSpectatesTheHeaviest) {
 }
 
 TEST_F(CameraTest, WithoutALocalSnakeItSpectatesAtOnce) {
-    ScriptedView view;
+    ScriptedView& view = new_view();
     view.local_id = -1;
     view.add(1, {50.0f, 0.0f}, 20, 16.0, 40.0);
     view.add(2, {-800.0f, 300.0f}, 20, 20.0, 400.0);
@@ -113,7 +113,7 @@ TEST_F(CameraTest, WithoutALocalSnakeItSpectatesAtOnce) {
 }
 
 TEST_F(CameraTest, LongFramesCountAsATenthAndShakeDecays) {
-    ScriptedView view;
+    ScriptedView& view = new_view();
     view.local_id = 1;
     view.add(1, {0.0f, 0.0f});
     renderer_->bind(std::shared_ptr<WorldView>(&view, [](WorldView*) {}));
@@ -135,7 +135,7 @@ TEST_F(CameraTest, LongFramesCountAsATenthAndShakeDecays) {
 }
 
 TEST_F(CameraTest, TimingLineOncePerSecondOfClampedFrameTime) {
-    ScriptedView view;
+    ScriptedView& view = new_view();
     view.add(1, {0.0f, 0.0f});
     std::vector<std::string> lines;
     renderer_->profile = true;

@@ -81,7 +81,14 @@ class WorldFixture : public RenderTest {
     void TearDown() override {
         renderer_->bind(nullptr);
         tree_.reset();
+        views_.clear();  // after the renderer let go of them
         RenderTest::TearDown();
+    }
+
+    // A view for the test, kept until the renderer is gone.
+    ScriptedView& new_view() {
+        views_.push_back(std::make_unique<ScriptedView>());
+        return *views_.back();
     }
 
     // One frame: the view, the renderer, the tree's processing.
@@ -111,6 +118,7 @@ class WorldFixture : public RenderTest {
                 (w.y - cam->position.y) * cam->zoom + kH * 0.5f};
     }
 
+    std::vector<std::unique_ptr<ScriptedView>> views_;
     std::unique_ptr<SceneTree> tree_;
     WorldRenderer* renderer_ = nullptr;
     gfx::FrameRenderer painter_;

@@ -70,7 +70,6 @@ export async function launchBrowser() {
       "--disable-background-networking",
       "--disable-component-update",
       "--disable-sync",
-      "--autoplay-policy=no-user-gesture-required",
     ],
   });
 }
@@ -126,4 +125,52 @@ export function shareOfColour(pixels, [r, g, b], tolerance = 6) {
         Math.abs(d[i + 2] - b) <= tolerance) n++;
   }
   return n / (d.length / 4);
+}
+
+// A free TCP port on loopback (asked of the system, then released).
+export async function freePort() {
+  const srv = http.createServer();
+  await new Promise((resolve) => srv.listen(0, "127.0.0.1", resolve));
+  const { port } = srv.address();
+  await new Promise((resolve) => srv.close(resolve));
+  return port;
+}
+
+// The real room server on loopback: ZIBBLE_SERVER names the program (the
+// test build's zibble by default). Resolves once it listens.
+export async function startRoomServer() {
+  const { spawn } = await import("node:child_process");
+  const binary = process.env.ZIBBLE_SERVER || path.join(ROOT, "build/test/zibble");
+  if (!existsSync(binary)) throw new Error(`no room server program at ${binary} (set ZIBBLE_SERVER)`);
+  const port = await freePort();
+  const env = { ...process.env };
+  delete env.DISPLAY;
+  delete env.WAYLAND_DISPLAY;
+  const child = spawn(binary, ["--server", `--port=${port}`, "--bind=127.0.0.1"], {
+    cwd: ROOT, env, stdio: ["ignore", "pipe", "pipe"],
+  });
+  const output = [];
+  const listening = new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`room server silent: ${output.join("")}`)), 10000);
+    const onData = (chunk) => {
+      output.push(chunk.toString());
+      if (output.join("").includes(`listening on 127.0.0.1:${port}`)) {
+        clearTimeout(timer);
+        resolve();
+      }
+    };
+    child.stdout.on("data", onData);
+    child.stderr.on("data", onData);
+    child.on("exit", (code) => reject(new Error(`room server exited (${code}): ${output.join("")}`)));
+  });
+  await listening;
+  return {
+    port,
+    output,
+    stop: () => new Promise((resolve) => {
+      if (child.exitCode !== null) return resolve();
+      child.once("exit", resolve);
+      child.kill("SIGTERM");
+    }),
+  };
 }

@@ -24,7 +24,7 @@ mergeInto(LibraryManager.library, {
   // 2 Android, 4 any mobile browser.
   zibble_page_mobile_kind: function () {
     var ua = navigator.userAgent || "";
-    var ios = /iPhone|iPad|iPod/.test(ua) || (/Macintosh/.test(ua) && navigator.maxTouchPoints > 1);
+    var ios = /iPhone|iPad|iPod/.test(ua) || (/Macintosh/.test(ua) && navigator.maxTouchPoints > 0);
     var android = /Android/.test(ua);
     var mobile = ios || android ||
       /Mobi|Tablet|Silk|Kindle|BlackBerry|Opera Mini|IEMobile/i.test(ua) ||

@@ -33,7 +33,8 @@ void trim_trailing_spaces(std::u32string& s) {
 }  // namespace
 
 bool is_dropped_from_name(char32_t cp) {
-    return cp < 32 || cp == 127 || (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x202A && cp <= 0x202E);
+    return cp < 32 || (cp >= 0x7F && cp <= 0x9F) || (cp >= 0x200B && cp <= 0x200F) ||
+           (cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069) || cp == 0xFEFF;
 }
 
 void put_str(ByteWriter& w, std::string_view text, int limit) {

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "core/signal.h"
@@ -57,6 +58,8 @@ class PacketTransport {
     virtual SendError send_packet(int peer, ByteSpan packet, int channel, bool reliable) = 0;
     // Bytes accepted for sending to `peer` and not sent yet.
     virtual std::size_t pending_bytes(int peer) const = 0;
+    // The address `peer`'s client is known by; "" where the transport cannot tell.
+    virtual std::string peer_address(int /*peer*/) const { return {}; }
     // Closes one connection (a client: its link). Packets already queued to
     // the other end still reach it; peer_disconnected follows on both ends.
     virtual void disconnect_peer(int peer) = 0;

@@ -38,7 +38,25 @@ const char* mode_name(int mode) {
 
 Admission::Admission(const RoomServerSettings& settings, RoomTable& rooms, const ServerTime& time,
                      Hooks hooks)
-    : settings_(settings), rooms_(rooms), time_(time), hooks_(std::move(hooks)) {}
+    : settings_(settings),
+      rooms_(rooms),
+      time_(time),
+      hooks_(std::move(hooks)),
+      creations_(settings.room_creates_per_minute) {}
+
+bool Admission::may_create(PeerInfo& p) {
+    if (rooms_.limit_reached()) {
+        reject(p, Protocol::E_SERVER_FULL);
+        return false;
+    }
+    if (!creations_.take(p.address, time_.now())) {
+        log(strprintf("room not created: %s creates rooms too fast (peer %d)", p.address.c_str(),
+                      p.id));
+        reject(p, Protocol::E_SERVER_FULL);
+        return false;
+    }
+    return true;
+}
 
 bool Admission::on_join(PeerInfo& p, Protocol::ByteSpan bytes, bool shutting_down) {
     if (p.room) return false;  // one join per connection
@@ -85,15 +103,13 @@ bool Admission::on_join(PeerInfo& p, Protocol::ByteSpan bytes, bool shutting_dow
             }
             room = rooms_.find(code);
             if (!room) {
-                if (rooms_.limit_reached()) {
-                    reject(p, Protocol::E_SERVER_FULL);
-                    return false;
-                }
+                if (!may_create(p)) return false;
                 room = rooms_.create(mode, code);
                 if (!room) {
                     reject(p, Protocol::E_BAD_REQUEST);
                     return false;
                 }
+                room->origin = p.address;
                 log(strprintf("[room %s] recreated (%s) by rejoin of '%s' (peer %d)",
                               room->code.c_str(), mode_name(mode), p.name.c_str(), p.id));
             } else {
@@ -107,15 +123,13 @@ bool Admission::on_join(PeerInfo& p, Protocol::ByteSpan bytes, bool shutting_dow
             }
             break;
         case Protocol::ACTION_CREATE:
-            if (rooms_.limit_reached()) {
-                reject(p, Protocol::E_SERVER_FULL);
-                return false;
-            }
+            if (!may_create(p)) return false;
             room = rooms_.create(mode);
             if (!room) {
                 reject(p, Protocol::E_BAD_REQUEST);
                 return false;
             }
+            room->origin = p.address;
             log(strprintf("[room %s] created (%s) by '%s' (peer %d)", room->code.c_str(),
                           mode_name(mode), p.name.c_str(), p.id));
             break;
@@ -177,12 +191,13 @@ void Admission::admit_waiting(Room& room, const std::function<bool(int)>& connec
         const int count = static_cast<int>(room.peers.size()) + 1;
         if (p->reattach_snake >= 0 && sim.find_snake(p->reattach_snake)) {
             p->snake_id = p->reattach_snake;
-            log(strprintf("[room %s] '%s' rejoined their snake (%d/%d players)", room.code.c_str(),
-                          p->name.c_str(), count, settings_.max_humans));
+            hooks_.log_for(
+                *p, strprintf("[room %s] '%s' rejoined their snake (%d/%d players)",
+                              room.code.c_str(), p->name.c_str(), count, settings_.max_humans));
         } else {
             p->snake_id = sim.add_snake(p->name, p->skin, false, p->emote, p->quip);
-            log(strprintf("[room %s] '%s' joined (%d/%d players)", room.code.c_str(),
-                          p->name.c_str(), count, settings_.max_humans));
+            hooks_.log_for(*p, strprintf("[room %s] '%s' joined (%d/%d players)", room.code.c_str(),
+                                         p->name.c_str(), count, settings_.max_humans));
         }
         p->reattach_snake = -1;
         p->last_recv = now;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "net/protocol/buffer.h"
+#include "net/server/creation_rate.h"
 #include "net/server/room_clock.h"
 #include "net/server/room_records.h"
 #include "net/server/room_server_settings.h"
@@ -22,6 +23,9 @@ class Admission {
   public:
     struct Hooks {
         LogSink log;
+        // A line about `p` written where no connection's work is under way
+        // (admission at a room's tick): it counts as coming from `p`'s address.
+        std::function<void(const PeerInfo& p, const std::string& line)> log_for;
         // Answers the connection with an error and closes it after a delay.
         std::function<void(PeerInfo& p, int code, const std::string& message)> reject;
         // A rejoin took over this connection's snake: drop and close it.
@@ -46,12 +50,17 @@ class Admission {
     void leave(PeerInfo& p, const std::string& why, bool reserve, bool shutting_down);
     // Drops the room's kept slots that expired at `now`.
     void expire_slots(Room& room, double now);
+    // Forgets the sources that have not created rooms for a while.
+    void forget_idle_sources(double now) { creations_.forget_idle(now); }
 
     // A new reconnect token.
     static uint32_t new_token();
 
   private:
     void claim_slot(Room& room, PeerInfo& p, uint32_t token);
+    // Whether `p` may have a new room made: the room table has space and its
+    // address has not used up its creations. Otherwise `p` is refused.
+    bool may_create(PeerInfo& p);
     void reject(PeerInfo& p, int code, const std::string& message = "") {
         hooks_.reject(p, code, message);
     }
@@ -61,6 +70,7 @@ class Admission {
     RoomTable& rooms_;
     const ServerTime& time_;
     Hooks hooks_;
+    CreationRate creations_;
 };
 
 const char* mode_name(int mode);

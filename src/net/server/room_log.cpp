@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "core/utf8.h"
 #include "platform/sys/clock.h"
 
 namespace zibble {
@@ -11,11 +12,17 @@ std::string format_log_line(int64_t unix_seconds, std::string_view message) {
     std::string line = "[";
     line += utc_datetime(static_cast<double>(unix_seconds));
     line += "] ";
-    // Names and ids in messages come from clients: a control character
-    // would split the line or forge another one.
-    for (const char c : message) {
-        const auto u = static_cast<unsigned char>(c);
-        line += (u < 0x20 || u == 0x7F) ? '?' : c;
+    // Names and ids in messages come from clients: a control character (C0,
+    // DEL, C1 with NEL) or a line or paragraph separator would split the line
+    // for some reader and forge another one.
+    std::size_t i = 0;
+    while (i < message.size()) {
+        const char32_t cp = next_code_point(message, i);
+        if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029) {
+            line += '?';
+        } else {
+            append_utf8(line, cp);
+        }
     }
     return line;
 }

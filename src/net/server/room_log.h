@@ -7,8 +7,9 @@
 
 namespace zibble {
 
-// One room-server log line: "[<utc_datetime>] <message>", control characters of
-// the message shown as "?".
+// One room-server log line: "[<utc_datetime>] <message>", control characters
+// and line or paragraph separators of the message shown as "?", ill-formed
+// UTF-8 as U+FFFD.
 std::string format_log_line(int64_t unix_seconds, std::string_view message);
 
 // Where log lines go; the default writes each to standard output and flushes.

@@ -26,6 +26,7 @@ struct Room;
 // One client connection.
 struct PeerInfo {
     int id = 0;             // the transport's peer id
+    std::string address;    // the client's, as the transport knows it; "" = unknown
     Room* room = nullptr;   // from an accepted join on (joining and admitted)
     int64_t snake_id = -1;  // the player's snake once admitted
     std::string name;       // cleaned
@@ -64,7 +65,8 @@ struct PeerInfo {
 // One hosted room.
 struct Room {
     std::string code;
-    int mode = 0;  // GameConfig::Mode
+    std::string origin;  // the address of the client that made it; "" = unknown
+    int mode = 0;        // GameConfig::Mode
     std::unique_ptr<Simulation> sim;
     int64_t tick = 0;
     std::vector<PeerInfo*> peers;    // admitted, in admission order

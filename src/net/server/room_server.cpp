@@ -38,6 +38,10 @@ RoomServer::RoomServer(RoomServerSettings settings, RoomServerHooks hooks)
       admission_(settings_, rooms_, time_,
                  Admission::Hooks{
                      [this](const std::string& line) { log(line); },
+                     [this](const PeerInfo& p, const std::string& line) {
+                         SourceScope source(*this, p.address);
+                         log(line);
+                     },
                      [this](PeerInfo& p, int code, const std::string& message) {
                          reject(p, code, message);
                      },
@@ -59,6 +63,11 @@ RoomServer::~RoomServer() {
 }
 
 void RoomServer::log(const std::string& message) {
+    if (!log_throttle_.allow(message, log_source_, time_.now())) return;
+    write_log_line(message);
+}
+
+void RoomServer::write_log_line(const std::string& message) {
     const std::string line = format_log_line(time_.unix_seconds(), message);
     if (hooks_.log_sink) {
         hooks_.log_sink(line);
@@ -92,11 +101,14 @@ RoomServer::StartResult RoomServer::start() {
     if (s.headless && s.frame_rate_cap == 0) s.frame_rate_cap = FRAME_RATE_CAP;
 
     std::string error;
+    std::string bad_proxy;
+    bool proxies_ok = true;
     std::shared_ptr<Protocol::PacketTransport> transport;
     if (hooks_.make_transport) {
         transport = hooks_.make_transport(s.bind_address, s.port, error);
     } else {
         auto ws = std::make_shared<WsServerTransport>();
+        proxies_ok = ws->set_trusted_proxies(s.trusted_proxies, bad_proxy);
         if (ws->listen(s.bind_address, s.port, error)) transport = ws;
     }
     if (!transport) {
@@ -138,6 +150,10 @@ RoomServer::StartResult RoomServer::start() {
             log("WARNING: the player API address is plain http to a host other than loopback: "
                 "the internal key and player tokens travel unencrypted");
         }
+    }
+    if (!proxies_ok) {
+        log(strprintf("WARNING: trusted proxy '%s' is not an address: X-Forwarded-For is ignored",
+                      bad_proxy.c_str()));
     }
     start_result_ = {true, ""};
     return start_result_;
@@ -230,6 +246,9 @@ void RoomServer::begin_shutdown() {
 }
 
 void RoomServer::finish_shutdown() {
+    // What was left out is told before the end, whatever its interval.
+    log_throttle_.flush(
+        time_.now(), [this](const std::string& line) { write_log_line(line); }, true);
     log("shutdown complete");
     shutdown();
     shut_down.emit();

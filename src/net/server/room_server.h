@@ -33,6 +33,7 @@
 #include "core/signal.h"
 #include "net/protocol/packets.h"
 #include "net/server/admission.h"
+#include "net/server/log_throttle.h"
 #include "net/server/peer_sender.h"
 #include "net/server/room_clock.h"
 #include "net/server/room_log.h"
@@ -130,7 +131,27 @@ class RoomServer {
     Signal<> shut_down;                               // at the end of a graceful shutdown
 
   private:
+    // Every line of the log. One written while a source is set (see
+    // SourceScope) passes the throttle of lines per kind and source first.
     void log(const std::string& message);
+    void write_log_line(const std::string& message);
+    // Names the client address that the log lines of a stretch of work come
+    // from: a connection's packets, or a room's (its creator's) ticks.
+    class SourceScope {
+      public:
+        SourceScope(RoomServer& s, const std::string& source)
+            : server_(s), previous_(std::move(s.log_source_)) {
+            s.log_source_ = source;
+        }
+        ~SourceScope() { server_.log_source_ = std::move(previous_); }
+        SourceScope(const SourceScope&) = delete;
+        SourceScope& operator=(const SourceScope&) = delete;
+
+      private:
+        RoomServer& server_;
+        std::string previous_;
+    };
+
     void stats_lines(double now);
     void finish_shutdown();
     void request_quit(int code);
@@ -167,6 +188,8 @@ class RoomServer {
     RoomTable rooms_;
     std::map<int, std::unique_ptr<PeerInfo>> peers_;
     Admission admission_;
+    LogThrottle log_throttle_;
+    std::string log_source_;
     PeerSender sender_;
     std::shared_ptr<Protocol::PacketTransport> ws_;
     std::optional<Protocol::PacketLayer> mp_;

@@ -31,20 +31,25 @@ void RoomServer::close_peer(int id) {
 void RoomServer::on_peer_connected(int id) {
     auto p = std::make_unique<PeerInfo>();
     p->id = id;
+    p->address = ws_ ? ws_->peer_address(id) : std::string();
     p->connected_at = time_.now();
     PeerInfo& ref = *p;
+    SourceScope source(*this, ref.address);
     peers_[id] = std::move(p);
     // The rejected connection counts among the known ones until it is closed.
     if (static_cast<int>(peers_.size()) > MAX_PEERS) reject(ref, Protocol::E_SERVER_FULL, "");
 }
 
 void RoomServer::on_peer_disconnected(int id) {
+    const PeerInfo* p = find_peer(id);
+    SourceScope source(*this, p ? p->address : std::string());
     drop_peer(id, "dropped", true);
 }
 
 void RoomServer::on_peer_packet(int id, Protocol::ByteSpan bytes) {
     PeerInfo* p = find_peer(id);
     if (!p || p->kick_at >= 0) return;
+    SourceScope source(*this, p->address);
     const double now = time_.now();
     p->last_recv = now;
     if (p->idle) {
@@ -144,6 +149,7 @@ void RoomServer::housekeeping(double now) {
     for (int id : peer_ids()) {
         PeerInfo* p = find_peer(id);
         if (!p) continue;
+        SourceScope source(*this, p->address);
         if (p->kick_at >= 0) {
             if (now >= p->kick_at) {
                 drop_peer(id, "kicked");
@@ -172,9 +178,11 @@ void RoomServer::housekeeping(double now) {
         }
     }
 
+    admission_.forget_idle_sources(now);
     for (const std::string& code : rooms_.codes()) {
         Room* room = rooms_.find(code);
         if (!room) continue;
+        SourceScope source(*this, room->origin);
         admission_.expire_slots(*room, now);
         if (room->empty_since >= 0 && now - room->empty_since > EMPTY_ROOM_TTL &&
             room->reserved.empty()) {
@@ -205,6 +213,7 @@ void RoomServer::housekeeping(double now) {
         if (!room->stats.empty()) report(*room, "periodic", {});
     }
     if (now >= next_stats_) stats_lines(now);
+    log_throttle_.flush(now, [this](const std::string& line) { write_log_line(line); });
 }
 
 // The link to the player API.

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/game_config.h"
 #include "net/protocol/constants.h"
@@ -25,6 +26,7 @@ struct RoomServerSettings {
     static constexpr double IDLE_KICK_SECONDS = 45.0;
     static constexpr double SHUTDOWN_GRACE = 1.0;
     static constexpr double REPORT_INTERVAL = 60.0;
+    static constexpr double ROOM_CREATES_PER_MINUTE = 10.0;
     static constexpr std::string_view DEFAULT_API_URL = "http://127.0.0.1:9090";
 
     int port = 0;                    // 0 or less: GameConfig::NET_PORT
@@ -43,6 +45,14 @@ struct RoomServerSettings {
     std::string api_url;       // empty: DEFAULT_API_URL
     std::string internal_key;  // empty: players stay anonymous, no match reports
     double report_interval = REPORT_INTERVAL;
+    // Proxies (address literals) whose X-Forwarded-For names a connection's
+    // client, as a TLS front on this machine does; the header from anyone
+    // else is ignored. Per-address limits count the client's address.
+    std::vector<std::string> trusted_proxies = {"127.0.0.1", "::1"};
+    // Rooms one address may create (or bring back by a rejoin) per minute:
+    // that many at once, then one more each 60/N seconds. A create beyond it
+    // gets the server-busy error. 0 or less: no limit.
+    double room_creates_per_minute = ROOM_CREATES_PER_MINUTE;
     // The process has no display: the frame rate is capped.
     bool headless = false;
     int frame_rate_cap = 0;  // frames per second run() aims for; 0 = uncapped

@@ -11,6 +11,7 @@ namespace zibble::net {
 
 void RoomServer::tick_room(Room& room) {
     const int64_t t0 = time_.usec();
+    SourceScope source(*this, room.origin);
     Simulation& sim = *room.sim;
 
     // Admission, on snapshot ticks or whenever nobody is active.
@@ -93,14 +94,19 @@ void RoomServer::send_snapshots(Room& room, double now) {
     room.net.note_snapshot(now);
     for (PeerInfo* p : room.peers) {
         if (p->needs_welcome || p->idle) continue;
+        // Only what earlier ticks left unwritten is a backlog: this tick's
+        // events, queued a moment ago, are on their way with the snapshot.
+        const int64_t backlog = backlog_bytes(*p);
         for (const auto& chunk : room.encoder->pending_events())
             sender_.send_reliable(*p, Protocol::S_EVENTS, chunk);
         const PeerPacing::Verdict due =
-            p->pacing.snapshot_due(backlog_bytes(*p), room.tick, now, snap_every_);
-        if (due.stall_began)
+            p->pacing.snapshot_due(backlog, room.tick, now, snap_every_);
+        if (due.stall_began) {
+            SourceScope source(*this, p->address);
             log(strprintf("[room %s] '%s' download stalled (%d ms unacked): snapshots at 5 Hz",
                           room.code.c_str(), p->name.c_str(),
                           static_cast<int>(std::floor(due.unacked * 1000.0))));
+        }
         if (due.send) {
             sender_.send_snapshot(*p, room, common);
         } else {

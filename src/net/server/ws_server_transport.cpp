@@ -9,6 +9,8 @@ WsLimits room_server_ws_limits() {
     l.inbound_buffer = Protocol::SERVER_INBOUND_BUFFER;
     l.outbound_buffer = Protocol::SERVER_OUTBOUND_BUFFER;
     l.max_queued = Protocol::SERVER_MAX_QUEUED;
+    // Honest clients send a keep-alive ping now and then, if at all.
+    l.max_control_frames_per_second = 50;
     return l;
 }
 

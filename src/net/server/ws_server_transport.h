@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "net/protocol/packets.h"
 #include "platform/ws/ws_server.h"
@@ -35,6 +36,11 @@ class WsServerTransport final : public Protocol::PacketTransport {
     Protocol::SendError send_packet(int peer, Protocol::ByteSpan packet, int channel,
                                     bool reliable) override;
     std::size_t pending_bytes(int peer) const override { return server_.backlog_bytes(peer); }
+    // The client's address; from a trusted proxy, the one it forwards.
+    std::string peer_address(int peer) const override { return server_.peer_address(peer); }
+    bool set_trusted_proxies(const std::vector<std::string>& addresses, std::string& bad) {
+        return server_.set_trusted_proxies(addresses, &bad);
+    }
     void disconnect_peer(int peer) override { server_.close(peer); }
     void close() override { server_.stop(); }
 

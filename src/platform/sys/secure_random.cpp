@@ -1,5 +1,6 @@
 #include "platform/sys/secure_random.h"
 
+#include <cstddef>  // before sys/random.h, which needs size_t
 #include <sys/random.h>
 
 #include <cerrno>

@@ -19,7 +19,9 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/sys/net_address.h"
 #include "platform/ws/ws_client.h"
+#include "platform/ws/ws_forwarded.h"
 #include "platform/ws/ws_io_impl.h"
 #include "platform/ws/ws_server.h"
 
@@ -256,9 +258,11 @@ inline void teardown(beast::role_type role, CoalescingStream& stream, error_code
 struct LinkCore {
     virtual ~LinkCore() = default;
     int id = 0;
+    std::string address;        // server side: the client's (see TrustedProxies)
     std::size_t out_bytes = 0;  // payload queued or staged
     bool close_requested = false;
     bool finished = false;
+    bool flooded = false;  // closed for sending control frames beyond its budget
 
     virtual void start_read() = 0;
     virtual void delivered(std::size_t size) = 0;
@@ -324,6 +328,8 @@ struct BasicLink : LinkCore, std::enable_shared_from_this<BasicLink<Next>> {
     bool reading = false;
     bool writing = false;
     bool closing = false;
+    double control_tokens = 0;
+    std::chrono::steady_clock::time_point control_refilled;
 
     // Wires the gathering layer to this link; right after make_shared.
     void attach() {
@@ -357,6 +363,29 @@ struct BasicLink : LinkCore, std::enable_shared_from_this<BasicLink<Next>> {
         ws.set_option(t);
         ws.read_message_max(limits.inbound_buffer);
         ws.auto_fragment(false);
+    }
+
+    // Pings and pongs are answered inside the read and never become
+    // messages, so the inbound bound does not reach them: they draw on a
+    // budget of their own, and a peer far beyond any honest rate is closed.
+    void bound_control_frames() {
+        const double rate = limits.max_control_frames_per_second;
+        if (rate <= 0) return;
+        control_tokens = 2 * rate;
+        control_refilled = std::chrono::steady_clock::now();
+        ws.control_callback([this, rate](websocket::frame_type kind, beast::string_view) {
+            if (kind == websocket::frame_type::close || flooded) return;
+            const auto now = std::chrono::steady_clock::now();
+            const double since = std::chrono::duration<double>(now - control_refilled).count();
+            control_refilled = now;
+            control_tokens = std::min(2 * rate, control_tokens + since * rate);
+            control_tokens -= 1;
+            if (control_tokens >= 0) return;
+            flooded = true;
+            // Not from inside the read that is handling the frame.
+            asio::post(ws.get_executor(),
+                       [self = shared_from_this()] { self->finish("control frame flood"); });
+        });
     }
 
     void start_read() override {
@@ -485,7 +514,8 @@ using TlsLink = BasicLink<beast::ssl_stream<CoalescingStream>>;
 // Server
 
 struct WsServer::Impl : LinkOwner, std::enable_shared_from_this<WsServer::Impl> {
-    Impl(asio::io_context& c, const WsLimits& l) : io(c), limits(l), retry_timer(c) {}
+    Impl(asio::io_context& c, const WsLimits& l)
+        : io(c), limits(l), retry_timer(c), sweep_timer(c) {}
 
     asio::io_context& io;
     WsLimits limits;
@@ -498,6 +528,17 @@ struct WsServer::Impl : LinkOwner, std::enable_shared_from_this<WsServer::Impl> 
     std::size_t open_count = 0;
     std::unordered_map<int, std::shared_ptr<Link>> links;  // until their closed event is handed out
     std::unordered_map<LinkCore*, std::shared_ptr<Link>> upgrading;
+    // Upgrades in progress: when each was accepted, and its TCP peer's address.
+    struct Pending {
+        std::chrono::steady_clock::time_point accepted;
+        std::string peer;
+    };
+    std::unordered_map<LinkCore*, Pending> pending;
+    std::unordered_map<std::string, std::size_t> pending_by_address;
+    bool accept_paused = false;
+    asio::steady_timer sweep_timer;
+    bool sweeping = false;
+    TrustedProxies trusted;
     std::deque<WsEvent> events;
 
     bool listen(const std::string& bind_address, int want_port, std::string* error) {
@@ -563,26 +604,79 @@ struct WsServer::Impl : LinkOwner, std::enable_shared_from_this<WsServer::Impl> 
             });
             return;
         }
-        if (open_count + upgrading.size() >= limits.max_connections ||
-            upgrading.size() >= limits.max_pending_upgrades) {
+        error_code addr_ec;
+        const tcp::endpoint remote = s.remote_endpoint(addr_ec);
+        const std::string peer =
+            addr_ec ? std::string() : canonical_address(remote.address().to_string()).value_or("");
+        const bool proxy = trusted.contains(peer);
+        if (addr_ec || open_count + upgrading.size() >= limits.max_connections ||
+            (!proxy && pending_by_address[peer] >= limits.max_pending_per_address)) {
+            if (!addr_ec && pending_by_address[peer] == 0) pending_by_address.erase(peer);
             error_code ignored;
             s.close(ignored);
         } else {
-            start_upgrade(std::move(s));
+            start_upgrade(std::move(s), peer);
         }
-        do_accept();
+        // A full table of pending upgrades leaves newcomers in the listen
+        // queue until one of them is through (or cut off).
+        if (upgrading.size() >= limits.max_pending_upgrades) {
+            accept_paused = true;
+        } else {
+            do_accept();
+        }
     }
 
-    void start_upgrade(tcp::socket s) {
+    bool nearly_full() const { return upgrading.size() * 4 >= limits.max_pending_upgrades * 3; }
+
+    // Nothing received yet, neither read nor waiting in the socket.
+    static bool silent(Link& link) {
+        error_code ec;
+        const std::size_t waiting = beast::get_lowest_layer(link.ws).socket().available(ec);
+        return link.rbuf.size() == 0 && !ec && waiting == 0;
+    }
+
+    // While the table is nearly full, silent connections get the shorter
+    // time: a sweep a few times a second cuts off those past it.
+    void schedule_sweep() {
+        if (sweeping || stopped || !nearly_full()) return;
+        sweeping = true;
+        sweep_timer.expires_after(std::chrono::milliseconds(100));
+        sweep_timer.async_wait([w = weak_from_this()](error_code e) {
+            auto self = w.lock();
+            if (!self) return;
+            self->sweeping = false;
+            if (!e && !self->stopped) self->sweep_silent();
+        });
+    }
+
+    void sweep_silent() {
+        const auto cut =
+            std::chrono::steady_clock::now() - seconds_to_duration(limits.silent_upgrade_timeout);
+        std::vector<std::shared_ptr<Link>> overdue;
+        for (const auto& [core, info] : pending) {
+            if (info.accepted > cut) continue;
+            const auto& link = upgrading.at(core);
+            if (silent(*link)) overdue.push_back(link);
+        }
+        for (const auto& link : overdue)
+            drop_upgrade(link);
+        schedule_sweep();
+    }
+
+    void start_upgrade(tcp::socket s, const std::string& peer) {
         error_code ignored;
         s.set_option(tcp::no_delay(true), ignored);
         auto link = std::make_shared<Link>(limits, weak_from_this(), std::move(s));
         link->attach();
+        link->address = peer;
         upgrading[link.get()] = link;
+        pending[link.get()] = Pending{std::chrono::steady_clock::now(), peer};
+        ++pending_by_address[peer];
         link->req = std::make_unique<http::request_parser<http::empty_body>>();
         link->req->header_limit(8192);
         beast::get_lowest_layer(link->ws).expires_after(
             seconds_to_duration(limits.handshake_timeout));
+        schedule_sweep();
         http::async_read(link->ws.next_layer().next_layer(), link->rbuf, *link->req,
                          [w = weak_from_this(), link](error_code e, std::size_t) {
                              auto self = w.lock();
@@ -591,8 +685,24 @@ struct WsServer::Impl : LinkOwner, std::enable_shared_from_this<WsServer::Impl> 
                          });
     }
 
+    // The upgrade is over, one way or the other.
+    void end_upgrade(LinkCore* link) {
+        if (upgrading.erase(link) == 0) return;
+        auto it = pending.find(link);
+        if (it != pending.end()) {
+            auto count = pending_by_address.find(it->second.peer);
+            if (count != pending_by_address.end() && --count->second == 0)
+                pending_by_address.erase(count);
+            pending.erase(it);
+        }
+        if (accept_paused && !stopped && upgrading.size() < limits.max_pending_upgrades) {
+            accept_paused = false;
+            do_accept();
+        }
+    }
+
     void drop_upgrade(const std::shared_ptr<Link>& link) {
-        upgrading.erase(link.get());
+        end_upgrade(link.get());
         link->abort();
     }
 
@@ -612,9 +722,17 @@ struct WsServer::Impl : LinkOwner, std::enable_shared_from_this<WsServer::Impl> 
             respond_and_close(link, http::status::not_found);
             return;
         }
+        std::string forwarded;
+        const auto [first, last] = req.equal_range("X-Forwarded-For");
+        for (auto it = first; it != last; ++it) {
+            if (!forwarded.empty()) forwarded += ',';
+            forwarded.append(it->value().data(), it->value().size());
+        }
+        link->address = trusted.client_of(link->address, forwarded);
         link->rbuf.consume(link->rbuf.size());
         beast::get_lowest_layer(link->ws).expires_never();
         link->set_stream_timeouts(limits.handshake_timeout);
+        link->bound_control_frames();
         link->ws.async_accept(req, [w = weak_from_this(), link](error_code e) {
             auto self = w.lock();
             if (!self || self->stopped) return;
@@ -635,7 +753,7 @@ struct WsServer::Impl : LinkOwner, std::enable_shared_from_this<WsServer::Impl> 
     }
 
     void on_upgraded(const std::shared_ptr<Link>& link, error_code ec) {
-        upgrading.erase(link.get());
+        end_upgrade(link.get());
         link->req.reset();
         if (ec) {
             link->abort();
@@ -664,7 +782,7 @@ struct WsServer::Impl : LinkOwner, std::enable_shared_from_this<WsServer::Impl> 
 
     void link_closed(LinkCore& link, const std::string&) override {
         if (link.id == 0) {
-            upgrading.erase(&link);
+            end_upgrade(&link);
             return;
         }
         if (open_count > 0) --open_count;
@@ -705,6 +823,7 @@ struct WsServer::Impl : LinkOwner, std::enable_shared_from_this<WsServer::Impl> 
         is_listening = false;
         error_code ignored;
         retry_timer.cancel();
+        sweep_timer.cancel();
         if (acceptor) acceptor->close(ignored);
         for (auto& [id, l] : links)
             l->abort();
@@ -712,6 +831,8 @@ struct WsServer::Impl : LinkOwner, std::enable_shared_from_this<WsServer::Impl> 
             l->abort();
         links.clear();
         upgrading.clear();
+        pending.clear();
+        pending_by_address.clear();
         events.clear();
         open_count = 0;
     }
@@ -741,7 +862,7 @@ int WsServer::port() const {
     return impl_->port;
 }
 void WsServer::poll() {
-    io_->poll();
+    io_->poll(POLL_MAX_HANDLERS, POLL_MAX_SECONDS);
 }
 bool WsServer::next_event(WsEvent& out) {
     return impl_->next_event(out);
@@ -760,6 +881,15 @@ void WsServer::close(int peer) {
 
 void WsServer::stop() {
     impl_->stop();
+}
+
+bool WsServer::set_trusted_proxies(const std::vector<std::string>& addresses, std::string* error) {
+    return impl_->trusted.set(addresses, error);
+}
+
+std::string WsServer::peer_address(int peer) const {
+    Link* l = impl_->find(peer);
+    return l ? l->address : std::string();
 }
 
 std::size_t WsServer::backlog_bytes(int peer) const {

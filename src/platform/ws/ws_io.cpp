@@ -16,6 +16,20 @@ std::size_t WsIo::poll() {
     return io.poll();
 }
 
+std::size_t WsIo::poll(std::size_t max_handlers, double max_seconds) {
+    using clock = std::chrono::steady_clock;
+    auto& io = impl_->io;
+    if (io.stopped()) io.restart();
+    const auto until = clock::now() + std::chrono::duration_cast<clock::duration>(
+                                          std::chrono::duration<double>(max_seconds));
+    std::size_t ran = 0;
+    while (ran < max_handlers && io.poll_one() == 1) {
+        // The clock is read every few handlers only: they are short.
+        if (++ran % 16 == 0 && clock::now() >= until) break;
+    }
+    return ran;
+}
+
 void WsIo::wait(double seconds) {
     if (seconds <= 0) return;
     using clock = std::chrono::steady_clock;

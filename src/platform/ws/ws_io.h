@@ -17,6 +17,10 @@ class WsIo {
 
     // Runs every ready handler; returns how many ran.
     std::size_t poll();
+    // Runs ready handlers until none is left, `max_handlers` ran or
+    // `max_seconds` passed, whichever comes first; returns how many ran. A
+    // peer that keeps the context busy cannot hold its caller here.
+    std::size_t poll(std::size_t max_handlers, double max_seconds);
     // Runs handlers as they become ready for up to `seconds`, then returns.
     // Sleeps the rest of the time when there is nothing to wait for.
     void wait(double seconds);

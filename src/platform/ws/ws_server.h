@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/ws/ws_io.h"
 #include "platform/ws/ws_types.h"
@@ -32,8 +33,12 @@ class WsServer {
     // Once per frame: `poll` runs the ready I/O handlers, then `next_event`
     // hands out the queued events one by one in arrival order:
     //     server.poll();  while (server.next_event(e)) handle(e);
-    // Handlers may send and close from inside that loop.
+    // Handlers may send and close from inside that loop. One poll does a
+    // bounded amount of work (what is left runs at the next poll or wait), so
+    // busy peers cannot keep the caller's frame from going on.
     void poll();
+    static constexpr std::size_t POLL_MAX_HANDLERS = 4096;
+    static constexpr double POLL_MAX_SECONDS = 0.004;
     bool next_event(WsEvent& out);
 
     // Copies one binary message into the connection's queue. Sending to a
@@ -46,6 +51,15 @@ class WsServer {
     // Closes every connection and the listener at once; nothing more is sent
     // and no further events are delivered.
     void stop();
+
+    // Proxies whose X-Forwarded-For names the client (address literals);
+    // none by default. False, with the bad entry in `error`, for text that is
+    // not an address.
+    bool set_trusted_proxies(const std::vector<std::string>& addresses,
+                             std::string* error = nullptr);
+    // The address the connection's client is known by (see TrustedProxies),
+    // "" for no such connection.
+    std::string peer_address(int peer) const;
 
     // Bytes accepted for sending on the connection and not yet written.
     std::size_t backlog_bytes(int peer) const;

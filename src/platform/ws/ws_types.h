@@ -32,10 +32,21 @@ struct WsLimits {
     // Seconds without any inbound frame before the connection is dropped; a
     // ping is sent halfway. 0 = never.
     double idle_timeout = 60.0;
+    // Control frames (pings, pongs) a connection may send per second, with
+    // as many again as a burst; one that sends more is closed. 0 = no bound.
+    double max_control_frames_per_second = 0;
     // Server only: open WebSocket connections and pending upgrades beyond
-    // which new TCP connections are closed at once.
+    // which new TCP connections are closed at once. While the pending
+    // upgrades fill the table, new connections wait in the listen queue.
     std::size_t max_connections = 2048;
     std::size_t max_pending_upgrades = 256;
+    // Server only: pending upgrades from one address (a trusted proxy's
+    // excepted); one more from there is closed at once.
+    std::size_t max_pending_per_address = 16;
+    // Server only: once the pending upgrades fill three quarters of their
+    // table, a connection that has sent nothing gets this many seconds
+    // instead of the handshake timeout.
+    double silent_upgrade_timeout = 1.0;
 };
 
 struct WsEvent {

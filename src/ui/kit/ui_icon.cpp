@@ -236,25 +236,18 @@ void UiIcon::on_draw(Canvas& canvas) {
         case Kind::ARROW_DOWN:
             p.polygon({{0, 0.34f}, {-0.36f, -0.22f}, {0.36f, -0.22f}}, fill);
             break;
-        case Kind::SHARE:
-            p.polyline({{-0.14f, -0.06f},
-                        {-0.32f, -0.06f},
-                        {-0.32f, 0.38f},
-                        {0.32f, 0.38f},
-                        {0.32f, -0.06f},
-                        {0.14f, -0.06f}},
-                       0.1f, outline, p.ow());
-            p.polyline({{-0.14f, -0.06f},
-                        {-0.32f, -0.06f},
-                        {-0.32f, 0.38f},
-                        {0.32f, 0.38f},
-                        {0.32f, -0.06f},
-                        {0.14f, -0.06f}},
-                       0.1f, fill, 0.0f);
+        case Kind::SHARE: {
+            // The open tray, outlined as a stroke.
+            const std::initializer_list<Vec2> tray = {{-0.14f, -0.06f}, {-0.32f, -0.06f},
+                                                      {-0.32f, 0.38f},  {0.32f, 0.38f},
+                                                      {0.32f, -0.06f},  {0.14f, -0.06f}};
+            p.polyline(tray, 0.1f, outline, p.ow());
+            p.polyline(tray, 0.1f, fill, 0.0f);
             canvas.draw_line(p.at({0, 0.18f}), p.at({0, -0.34f}), outline, p.len(0.1f) + p.ow());
             p.polygon({{0, -0.44f}, {-0.18f, -0.24f}, {0.18f, -0.24f}}, fill);
             p.line({0, 0.18f}, {0, -0.34f}, 0.1f, fill);
             break;
+        }
         case Kind::PEOPLE:
             for (int i = 0; i < 2; ++i) {
                 const float off = i == 0 ? -0.18f : 0.18f;

@@ -172,6 +172,19 @@ TEST(ProtocolNames, CleanName) {
         {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
         {"\xFFok", "\xEF\xBF\xBDok"},
         {"", "Player"},
+        // C1 controls (NEL among them), line and paragraph separators, the
+        // byte-order mark and the direction isolates are dropped as well.
+        {"x\xC2\x85y\xC2\x80\xC2\x9Fz", "xyz"},
+        {"x\xE2\x80\xA8[stats] rooms=", "x[stats] rooms="},
+        {"a\xE2\x80\xA9"
+         "b\xEF\xBB\xBF"
+         "c",
+         "abc"},
+        {"\xE2\x81\xA6L\xE2\x81\xA7R\xE2\x81\xA8"
+         "F\xE2\x81\xA9",
+         "LRF"},
+        {"\xC2\xA0\xC2\xA1\xE2\x81\xA5\xE2\x81\xAA",
+         "\xC2\xA0\xC2\xA1\xE2\x81\xA5\xE2\x81\xAA"},  // neighbours stay
     };
     for (const Case& c : cases)
         EXPECT_EQ(clean_name(c.in), c.out) << c.in;

@@ -25,6 +25,13 @@ TEST(RoomLog, EveryMessageStaysOneLine) {
         {"tab\tand\x1b[31mescape\x7f", "tab?and?[31mescape?"},
         {std::string("nul\0byte", 8), "nul?byte"},
         {"caf\xC3\xA9 \xE2\x80\x94 ok", "caf\xC3\xA9 \xE2\x80\x94 ok"},  // UTF-8 stays
+        // Line breaks of other kinds: NEL and the other C1 controls, the line
+        // and paragraph separators.
+        {"x\xC2\x85[stats] rooms=1", "x?[stats] rooms=1"},
+        {"c1 \xC2\x80\xC2\x9F end", "c1 ?? end"},
+        {"x\xE2\x80\xA8[stats] rooms=1\xE2\x80\xA9", "x?[stats] rooms=1?"},
+        {"\xC2\xA0nbsp and U+00A0 stay", "\xC2\xA0nbsp and U+00A0 stay"},
+        {"lone \x85 byte", "lone \xEF\xBF\xBD byte"},  // ill-formed: the replacement character
     };
     for (const Case& c : cases) {
         EXPECT_EQ(format_log_line(0, c.message), "[1970-01-01T00:00:00] " + c.expect) << c.expect;

@@ -18,7 +18,8 @@ struct ServerMessages {
     int pellet_chunks = 0;
     int pellets = 0;
     int snapshots = 0;
-    Protocol::Snapshot snapshot;  // the last one
+    Protocol::Snapshot snapshot;           // the last one
+    std::vector<uint32_t> snapshot_ticks;  // of every snapshot, in order
     int events = 0;
     int leaderboards = 0;
     Protocol::Leaderboard leaderboard;
@@ -61,6 +62,7 @@ struct ServerMessages {
                 if (Protocol::decode_snapshot(head->body, snapshot) !=
                     Protocol::SnapshotRead::Complete)
                     ++malformed;
+                snapshot_ticks.push_back(snapshot.head.tick);
                 break;
             case Protocol::S_EVENTS: {
                 ++events;

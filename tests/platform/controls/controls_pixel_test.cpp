@@ -25,16 +25,7 @@ class ControlPixels : public gfx::test::GlTest {
         tree.viewport().set_window_size(64, 64);
         layer = tree.root()->add_child(std::make_unique<ScreenLayer>("Ui", 10));
     }
-    Image frame() {
-        auto rt = RenderTarget::create(64, 64);
-        EXPECT_TRUE(rt);
-        if (!rt) return Image();
-        rt->clear(Color::white());
-        rt->bind();
-        renderer.render(tree, rt->size());
-        rt->unbind();
-        return rt->read_image();
-    }
+    Image frame() { return gfx::test::render_tree(renderer, tree, 64, 64, Color::white()); }
     static std::shared_ptr<Texture> solid(int w, int h, Color c) {
         Image img(w, h);
         img.fill(c);

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/engine/scene_tree.h"
 #include "platform/gfx/canvas.h"
+#include "platform/gfx/frame_renderer.h"
 #include "platform/gfx/image.h"
 #include "platform/gfx/render_target.h"
 
@@ -48,6 +50,20 @@ Image render(int w, int h, const Color& background, F&& draw, bool straight = tr
     canvas.end();
     rt->unbind();
     return rt->read_image(straight);
+}
+
+// Draws a scene tree as the app does, into a fresh target of w by h pixels
+// cleared to `background`, and reads it back.
+inline Image render_tree(FrameRenderer& renderer, SceneTree& tree, int w, int h,
+                         const Color& background) {
+    auto rt = RenderTarget::create(w, h);
+    EXPECT_TRUE(rt);
+    if (!rt) return Image();
+    rt->clear(background);
+    rt->bind();
+    renderer.render(tree, rt->size());
+    rt->unbind();
+    return rt->read_image();
 }
 
 constexpr Rgba kWhite{255, 255, 255, 255};

@@ -35,6 +35,29 @@ TEST(NetAddress, OnlyLoopbackNamesAndLiteralsAreLoopback) {
         EXPECT_EQ(is_loopback_host(c.host), c.loopback) << c.host;
 }
 
+TEST(NetAddress, OneAddressHasOneCanonicalText) {
+    struct Case {
+        std::string text;
+        std::string canonical;  // "" = not an address
+    };
+    const Case cases[] = {
+        {"127.0.0.1", "127.0.0.1"},
+        {"::ffff:127.0.0.1", "127.0.0.1"},  // what a dual-stack listener sees
+        {"[::FFFF:203.0.113.9]", "203.0.113.9"},
+        {"2001:DB8:0:0::1", "2001:db8::1"},
+        {"[2001:db8::1]", "2001:db8::1"},
+        {"::1", "::1"},
+        {"", ""},
+        {"localhost", ""},
+        {"1.2.3", ""},
+        {"203.0.113.9:80", ""},
+        {"fe80::1%eth0", ""},
+        {" 10.1.1.1", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(canonical_address(c.text).value_or(""), c.canonical) << c.text;
+}
+
 TEST(SecureRandom, NeverZeroAndNotConstant) {
     uint32_t first = secure_random_u32();
     bool differs = false;

@@ -24,16 +24,7 @@ class TouchControlPixels : public gfx::test::GlTest {
         controller = tree.root()->add_child(std::make_unique<InputController>());
         controller->set_clock([] { return int64_t{100000}; });
     }
-    gfx::Image frame() {
-        auto rt = gfx::RenderTarget::create(W, H);
-        EXPECT_TRUE(rt);
-        if (!rt) return gfx::Image();
-        rt->clear(Color::black());
-        rt->bind();
-        renderer.render(tree, rt->size());
-        rt->unbind();
-        return rt->read_image();
-    }
+    gfx::Image frame() { return gfx::test::render_tree(renderer, tree, W, H, Color::black()); }
     void send(InputEvent e) { tree.dispatch_input(e); }
 
     static constexpr int W = 640, H = 360;

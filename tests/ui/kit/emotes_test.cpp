@@ -199,5 +199,40 @@ TEST_F(EmoteIcons, AtMostTwoCutsAFrameAndNothingCachedPastThem) {
     EXPECT_TRUE(UiEmotes::has_icon_cached(4));
 }
 
+// The game's own sheets, painted at build time: the same ten emotes as the
+// built-in table, each with its sheet and sound, and icons cut from them.
+using ShippedEmotes = gfx::test::GlTest;
+
+TEST_F(ShippedEmotes, EveryEmoteHasItsSheetAndSound) {
+    UiEmotes::reset();
+    ASSERT_TRUE(res::exists("assets/emotes/emotes.json"));
+    EXPECT_FALSE(UiEmotes::using_placeholders());
+    ASSERT_EQ(UiEmotes::emote_count(), 10);
+    const char* keys[] = {"nom",  "raspberry", "trombone", "laugh", "crown",
+                          "coin", "trophy",    "slow",     "zoom",  "bullseye"};
+    for (int i = 0; i < 10; ++i) {
+        const EmoteRecord& e = UiEmotes::emote(i);
+        SCOPED_TRACE(e.key);
+        EXPECT_EQ(e.key, keys[i]);
+        EXPECT_TRUE(res::exists(e.sheet)) << e.sheet;
+        EXPECT_TRUE(res::exists(e.sound)) << e.sound;
+        auto sheet = gfx::Image::load(e.sheet);
+        ASSERT_TRUE(sheet);
+        EXPECT_GE(sheet->width(), e.cols * e.frame_w);
+        EXPECT_GE(sheet->height(), (e.frames + e.cols - 1) / e.cols * e.frame_h);
+        // Every frame has something in its middle.
+        for (int f = 0; f < e.frames; ++f) {
+            const int x = (f % e.cols) * e.frame_w + e.frame_w / 2;
+            const int y = (f / e.cols) * e.frame_h + e.frame_h / 2;
+            EXPECT_GT(sheet->get_pixel(x, y).a, 0.5f) << "frame " << f;
+        }
+    }
+    SceneTree tree;
+    SceneTree* before = SceneTree::set_main(&tree);
+    EXPECT_TRUE(UiEmotes::try_icon(0));
+    SceneTree::set_main(before);
+    UiEmotes::reset();
+}
+
 }  // namespace
 }  // namespace zibble::ui

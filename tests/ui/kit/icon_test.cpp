@@ -29,16 +29,7 @@ class Icons : public gfx::test::GlTest {
         i->set_rect({0, 0, S, S});
         return i;
     }
-    gfx::Image frame() {
-        auto rt = gfx::RenderTarget::create(S, S);
-        EXPECT_TRUE(rt);
-        if (!rt) return gfx::Image();
-        rt->clear(Color::black());
-        rt->bind();
-        renderer.render(tree, rt->size());
-        rt->unbind();
-        return rt->read_image();
-    }
+    gfx::Image frame() { return gfx::test::render_tree(renderer, tree, S, S, Color::black()); }
     // A point of the icon in its units (multiples of its size, from the centre).
     static int px(float u) { return static_cast<int>(std::lround(S * 0.5f + u * S)); }
 

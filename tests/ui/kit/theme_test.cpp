@@ -188,16 +188,7 @@ class ThemedPixels : public gfx::test::GlTest {
         button->set_rect(gfx::Rect2(10, 10, 200, 100));
         root->layout({W, H});
     }
-    gfx::Image frame() {
-        auto rt = gfx::RenderTarget::create(W, H);
-        EXPECT_TRUE(rt);
-        if (!rt) return gfx::Image();
-        rt->clear(Color::white());
-        rt->bind();
-        renderer.render(tree, rt->size());
-        rt->unbind();
-        return rt->read_image();
-    }
+    gfx::Image frame() { return gfx::test::render_tree(renderer, tree, W, H, Color::white()); }
     void send(InputEvent e) { tree.dispatch_input(e); }
     static Rgba rgba(Color c) {
         return {static_cast<int>(c.r * 255 + 0.5f), static_cast<int>(c.g * 255 + 0.5f),

@@ -137,10 +137,7 @@ class Card : public gfx::test::GlTest {
     }
     void frame() {
         tree.iteration(1.0 / 60);
-        auto rt = gfx::RenderTarget::create(64, 64);
-        rt->bind();
-        renderer.render(tree, rt->size());
-        rt->unbind();
+        gfx::test::render_tree(renderer, tree, 64, 64, Color::black());
     }
     SceneTree tree;
     SceneTree* previous_ = nullptr;

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# The web build's tests in headless Chromium (Debian's, on PATH): the game's
+# page from build/web, the platform check page, and the real room server
+# on loopback.
+#   scripts/test-web.sh ROOM_SERVER_PROGRAM
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$here"
+server="$(cd "$(dirname "${1:?usage: test-web.sh ROOM_SERVER_PROGRAM}")" && pwd)/$(basename "$1")"
+
+if [ ! -f build/web/index.html ] || [ ! -d build/web-cmake ]; then
+  echo "test-web: no web build (make web)" >&2
+  exit 1
+fi
+cmake --build build/web-cmake -j "${JOBS:-$(nproc)}" --target zibble_web_checks
+if [ ! -d tests/web/node_modules/playwright-core ]; then
+  (cd tests/web && npm ci --no-audit --no-fund --silent)
+fi
+cd tests/web
+ZIBBLE_SERVER="$server" ZIBBLE_WEB_PAGE="$here/build/web" \
+  ZIBBLE_WEB_CHECKS="$here/build/web-cmake/checks" \
+  node --test --test-concurrency=1 page.test.mjs platform.test.mjs

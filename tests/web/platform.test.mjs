@@ -1,0 +1,100 @@
+// The web build's platform side in headless Chromium: the check page
+// (checks/platform_checks.cpp) runs each bridge for real against a loopback
+// HTTP server with test routes and the real room server, and reports every
+// check on the console.
+import assert from "node:assert/strict";
+import { after, before, test } from "node:test";
+import path from "node:path";
+import { existsSync } from "node:fs";
+import { ROOT, freePort, launchBrowser, recordConsole, serveFolder, startRoomServer, waitForLine } from "./harness.mjs";
+
+const CHECKS = process.env.ZIBBLE_WEB_CHECKS || path.join(ROOT, "build/web-cmake/checks");
+
+// Routes the HTTP checks ask for.
+function routes(req, res) {
+  const url = new URL(req.url, "http://127.0.0.1");
+  switch (url.pathname) {
+    case "/hello":
+      res.writeHead(200, { "Content-Type": "text/plain" });
+      res.end("hello from the test server");
+      return true;
+    case "/echo": {
+      let body = "";
+      req.on("data", (c) => (body += c));
+      req.on("end", () => {
+        res.writeHead(200, { "Content-Type": "text/plain" });
+        res.end(`${req.method} ${req.headers["x-zibble"]} ${req.headers["content-type"]} ${body}`);
+      });
+      return true;
+    }
+    case "/big":
+      res.writeHead(200, { "Content-Type": "application/octet-stream", "Content-Length": 1 << 20 });
+      res.end(Buffer.alloc(1 << 20, 7));
+      return true;
+    case "/big-chunked": {
+      res.writeHead(200, { "Content-Type": "application/octet-stream" });
+      let left = 64;
+      const more = () => {
+        if (left-- <= 0) return res.end();
+        res.write(Buffer.alloc(4096, 7), more);
+      };
+      more();
+      return true;
+    }
+    case "/hang":
+      return true; // never answers; the page gives up
+    case "/slow":
+      setTimeout(() => { res.writeHead(200); res.end("late"); }, 300);
+      return true;
+    default:
+      return false;
+  }
+}
+
+let site;
+let server;
+let browser;
+
+before(async () => {
+  assert.ok(existsSync(path.join(CHECKS, "index.html")), `no check page in ${CHECKS} (make test-web builds it)`);
+  site = await serveFolder(CHECKS, routes);
+  server = await startRoomServer();
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+  await site?.close();
+});
+
+// Runs the page once; answers the console log and the verdict lines.
+async function runChecks(page, query) {
+  const log = recordConsole(page);
+  await page.goto(`${site.url}/index.html?${query}`);
+  await waitForLine(log, /^CHECKS DONE/, 30000);
+  const verdicts = log.lines.filter((l) => l.startsWith("CHECK "));
+  return { log, verdicts, failed: verdicts.filter((l) => !l.endsWith(": ok")) };
+}
+
+test("every platform check passes in the browser, and user data survives a reload", async () => {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  const token = `t${Date.now()}`;
+
+  const closed = await freePort();
+  const first = await runChecks(page, `server=${server.port}&closed=${closed}&phase=1&token=${token}`);
+  assert.deepEqual(first.failed, [], first.verdicts.join("\n"));
+  assert.ok(first.verdicts.length >= 15, first.verdicts.join("\n"));
+  // The page's own console: nothing went wrong besides what the checks
+  // provoke on purpose (the refused connections the browser reports).
+  const unexpected = first.log.errors.filter(
+    (e) => !e.includes(`127.0.0.1:${closed}`) && !/ERR_CONNECTION_REFUSED|status of 404/.test(e));
+  assert.deepEqual(unexpected, []);
+  assert.ok(server.output.join("").includes("WebCheck"), "the room server saw the page's player");
+
+  const second = await runChecks(page, `server=${server.port}&phase=2&token=${token}`);
+  assert.deepEqual(second.failed, [], second.verdicts.join("\n"));
+  assert.deepEqual(second.log.errors, []);
+  await context.close();
+});
