@@ -2,7 +2,6 @@
 #include "ui/menus/main_menu.h"
 
 #include "core/palette.h"
-#include "net/lan/lan_scan.h"
 #include "platform/engine/scene_tree.h"
 #include "platform/engine/tween.h"
 #include "platform/sys/app_info.h"

@@ -157,6 +157,8 @@ class MainMenu : public ScreenLayer {
     void watch_minimum_sizes();
 
     // party room
+    static bool lan_offered();
+    static bool lan_has_address();
     void start_lan_scan();
     void stop_lan_scan();
     void on_lan_rooms(const std::vector<LanRoomInfo>& rooms);

@@ -1,6 +1,5 @@
 // The main menu's party room: make a room on the Wi-Fi or online, or join
 // one by its code or from the rooms found on the local network.
-#include "net/lan/lan_scan.h"
 #include "platform/engine/scene_tree.h"
 #include "services/session_api.h"
 #include "ui/kit/sfx.h"
@@ -107,7 +106,7 @@ void MainMenu::build_party(Control& root) {
     UiFx::juice(party_close_, 1.1f);
     party_close_->pressed.connect([this] { close_party(); });
 
-    if (!LanScan::supported()) create_lan_ = false;
+    if (!lan_offered()) create_lan_ = false;
     update_create_hint();
     update_code();
     party_->set_visible(false);
@@ -136,7 +135,7 @@ void MainMenu::build_make_column(controls::BoxContainer& columns) {
     }
     mode_box_ = col->add_child(std::move(modes));
 
-    if (LanScan::supported()) {
+    if (lan_offered()) {
         auto places = hbox(10);
         places->mouse_filter = MouseFilter::Ignore;
         const char* names[2] = {"WI-FI", "ONLINE"};
@@ -157,10 +156,10 @@ void MainMenu::build_make_column(controls::BoxContainer& columns) {
     auto hint = label("", "DarkSmallLabel");
     hint->horizontal_alignment = controls::HAlign::Center;
     hint_ = col->add_child(std::move(hint));
-    if (!LanScan::supported()) col->add_child(heads_row({2, 9, 1, 15}, 80, 22));
+    if (!lan_offered()) col->add_child(heads_row({2, 9, 1, 15}, 80, 22));
     columns.add_child(std::move(col));
     set_create_mode(create_mode_);
-    set_create_lan(create_lan_ && LanScan::supported());
+    set_create_lan(create_lan_ && lan_offered());
 }
 
 void MainMenu::build_join_column(controls::BoxContainer& columns) {
@@ -237,7 +236,7 @@ void MainMenu::set_create_mode(Mode mode) {
 }
 
 void MainMenu::set_create_lan(bool lan) {
-    if (!LanScan::supported()) lan = false;
+    if (!lan_offered()) lan = false;
     create_lan_ = lan;
     for (int i = 0; i < 2; ++i)
         if (Button* b = place_btns_[static_cast<std::size_t>(i)]) b->set_pressed((i == 0) == lan);
@@ -340,31 +339,6 @@ void MainMenu::party_key(InputEvent& e) {
 
 // ----- the rooms nearby
 
-void MainMenu::start_lan_scan() {
-    if (!LanScan::supported()) return;
-    if (!scanner_) {
-        auto scan = std::make_unique<LanScan>();
-        if (lan_scan_setup) lan_scan_setup(*scan);
-        scan->rooms_changed.connect(
-            [this](const std::vector<LanRoomInfo>& rooms) { on_lan_rooms(rooms); });
-        scanner_ = add_child(std::move(scan))->ref_as<LanScan>();
-    }
-    on_lan_rooms(scanner_->rooms);
-}
-
-void MainMenu::stop_lan_scan() {
-    if (LanScan* scan = scanner_.get()) {
-        scan->rooms_changed.disconnect_all();
-        scan->queue_free();
-        // Gone for the menu at once, though freed at the end of the frame.
-        scanner_.reset();
-    }
-}
-
-LanScan* MainMenu::scanner() const {
-    return scanner_.get();
-}
-
 void MainMenu::on_lan_rooms(const std::vector<LanRoomInfo>& rooms) {
     lan_rooms_ = rooms;
     for (Button* b : lan_btns_) {
@@ -373,8 +347,8 @@ void MainMenu::on_lan_rooms(const std::vector<LanRoomInfo>& rooms) {
     }
     lan_btns_.clear();
     if (rooms.empty()) {
-        lan_status_->set_text(LanScan::local_ipv4().empty() ? "Turn on Wi-Fi to find rooms nearby"
-                                                            : "Looking for rooms on your Wi-Fi…");
+        lan_status_->set_text(lan_has_address() ? "Looking for rooms on your Wi-Fi…"
+                                                : "Turn on Wi-Fi to find rooms nearby");
         return;
     }
     lan_status_->set_text("On your Wi-Fi:");

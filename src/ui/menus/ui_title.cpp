@@ -39,7 +39,8 @@ void UiTitle::on_draw(Canvas& canvas) {
     with_transform(canvas, centre, sway(), {1, 1}, [&] {
         int k = 0;
         for (std::size_t li = 0; li < lines.size(); ++li) {
-            const auto& [text, colour] = lines[li];
+            const std::string& text = lines[li].first;
+            const Color colour = lines[li].second;
             const float baseline = first_baseline + fs * line_gap * static_cast<float>(li);
             float x = centre.x - font->measure(text, fs) * 0.5f;
             std::size_t i = 0;

@@ -9,6 +9,7 @@
 
 #include "net/lan/lan_room_info.h"
 #include "platform/engine/scene_tree.h"
+#include "platform/gfx/gl_fixture.h"
 #include "platform/sys/files.h"
 #include "services/player_service.h"
 #include "services/session_api.h"
@@ -64,10 +65,11 @@ class RecordingSession final : public SessionApi {
 };
 
 // The menu in a tree that is the app's, on a stepped clock, with a profile
-// in a folder of its own.
-class MenuTest : public ::testing::Test {
+// in a folder of its own (and a GL context for its images).
+class MenuTest : public gfx::test::GlTest {
   protected:
     void SetUp() override {
+        GlTest::SetUp();
         previous_ = SceneTree::set_main(&tree);
         dir_ = ::testing::TempDir() + "menus_" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -85,6 +87,7 @@ class MenuTest : public ::testing::Test {
         UiInvites::reset();
         SceneTree::set_main(previous_);
         set_user_data_dir("");
+        GlTest::TearDown();
     }
     // Makes the menu the current scene and runs its first frame.
     MainMenu* open_menu() {
@@ -116,7 +119,10 @@ class MenuTest : public ::testing::Test {
         tree.dispatch_input(up);
     }
 
+    bool profile_saved() const { return file_exists(user_data_path("profile.cfg")); }
+
     SceneTree tree;
+    RecordingSession session;
     std::function<void(LanScan&)> scan_setup;
 
   private:
