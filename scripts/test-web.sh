@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The web build's tests in headless Chromium (Debian's, on PATH): the game's
-# page from build/web, the platform check page, and the real room server
-# on loopback.
+# page from build/web, the platform check page, and the deployment example
+# (nginx with TLS in front of the room server), all on loopback.
 #   scripts/test-web.sh ROOM_SERVER_PROGRAM
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -19,4 +19,4 @@ fi
 cd tests/web
 ZIBBLE_SERVER="$server" ZIBBLE_WEB_PAGE="$here/build/web" \
   ZIBBLE_WEB_CHECKS="$here/build/web-cmake/checks" \
-  node --test --test-concurrency=1 page.test.mjs platform.test.mjs
+  node --test --test-concurrency=1 page.test.mjs platform.test.mjs deploy.test.mjs

@@ -13,7 +13,9 @@
 #include "render/world_renderer.h"
 #include "services/service_host.h"
 #include "services/session_api.h"
+#include "ui/hud/hud.h"
 #include "ui/input/input_controller.h"
+#include "ui/kit/ui_safe_area.h"
 
 namespace zibble {
 namespace {
@@ -68,7 +70,15 @@ void Game::on_ready() {
         renderer_ = add_child(std::make_unique<WorldRenderer>());
         move_child(renderer_, 0);
         renderer_->bind(view_);
+        // The edge arrows keep clear of the device's safe area.
+        const Viewport* viewport = &t->viewport();
+        EdgeIndicators::set_insets_source([viewport](Vec2) {
+            const ui::Insets i = ui::UiSafeArea::insets(viewport);
+            return ScreenInsets{i.left, i.top, i.right, i.bottom};
+        });
     }
+    hud_ = add_child(std::make_unique<ui::Hud>());
+    hud_->bind(view_);
     auto input = std::make_unique<ui::InputController>();
     input->set_name("Input");
     input_ = add_child(std::move(input));
@@ -81,6 +91,7 @@ void Game::on_ready() {
 
 void Game::on_exit_tree() {
     disconnect_all();
+    if (renderer_) EdgeIndicators::set_insets_source({});
 }
 
 void Game::disconnect_all() {
@@ -126,6 +137,7 @@ void Game::process(double delta) {
     const uint64_t t3 = clock_usec();
 
     // 5. The in-game overlay.
+    if (hud_) hud_->refresh(delta);
     const uint64_t t4 = clock_usec();
 
     FrameWindow::Work work;

@@ -17,8 +17,9 @@ class Label;
 }
 class WorldRenderer;
 namespace ui {
+class Hud;
 class InputController;
-}
+}  // namespace ui
 
 // The game screen: the root of the game scene. It takes the current match's
 // view from the session, binds the screen's parts to it and runs the frame in
@@ -53,6 +54,8 @@ class Game final : public Node {
     WorldRenderer* renderer() const { return renderer_; }
     // The steering input, named "Input".
     ui::InputController* input() const { return input_; }
+    // The in-game overlay, named "Hud".
+    ui::Hud* hud() const { return hud_; }
 
     void on_ready() override;
     void on_exit_tree() override;
@@ -71,6 +74,7 @@ class Game final : public Node {
     bool bench_ = false;
     WorldRenderer* renderer_ = nullptr;
     ui::InputController* input_ = nullptr;
+    ui::Hud* hud_ = nullptr;
     controls::Label* debug_label_ = nullptr;
     FrameWindow window_;
     uint64_t lost_id_ = 0;

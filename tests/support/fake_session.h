@@ -18,6 +18,7 @@ class FakeSession final : public SessionApi {
 
     std::string base;
     std::shared_ptr<WorldView> current_view;
+    int leaves = 0;  // calls of leave()
 
     std::shared_ptr<WorldView> view() const override { return current_view; }
     void start_bench() override {}
@@ -28,7 +29,7 @@ class FakeSession final : public SessionApi {
     bool create_lan_room(Mode) override { return false; }
     void join_lan_room(const LanRoomInfo&) override {}
     bool is_hosting_lan() const override { return false; }
-    void leave() override {}
+    void leave() override { ++leaves; }
     void cancel_connect() override {}
     std::string api_base() const override { return base; }
 

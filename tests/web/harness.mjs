@@ -58,7 +58,7 @@ export function findChromium() {
 }
 
 // A fresh headless browser with an empty profile; WebGL 2 on SwiftShader.
-export async function launchBrowser() {
+export async function launchBrowser(extraArgs = []) {
   return chromium.launch({
     executablePath: findChromium(),
     headless: true,
@@ -70,6 +70,7 @@ export async function launchBrowser() {
       "--disable-background-networking",
       "--disable-component-update",
       "--disable-sync",
+      ...extraArgs,
     ],
   });
 }

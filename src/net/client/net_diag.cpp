@@ -8,7 +8,10 @@ namespace zibble {
 NetDiag::NetDiag() : hist_gap_(GAP_BINS, 0), hist_rtt_(RTT_BINS, 0), hist_frame_(FRAME_BINS, 0) {}
 
 double NetDiag::round_to(double v, double step) {
-    return std::round(v / step) * step;
+    // Dividing by the whole number of steps per unit gives the double nearest
+    // the decimal (2.3, not the 2.3000000000000003 of 23 x 0.1).
+    const double per_unit = std::round(1.0 / step);
+    return std::round(v * per_unit) / per_unit;
 }
 
 void NetDiag::hist_add(std::vector<uint32_t>& h, double seconds) {

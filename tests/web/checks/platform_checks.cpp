@@ -7,8 +7,10 @@
 // "CHECKS DONE passed=<n> failed=<m>".
 //
 // Page query: server=<room server port>, closed=<a port where nothing
-// listens>, phase=1 (first visit: writes a file
-// with token=<text>) or phase=2 (after a reload: reads it back).
+// listens>, phase=1 (first visit: writes a file with token=<text>) or
+// phase=2 (after a reload: reads it back); or phase=deploy with
+// room=<the room server's wss:// address> (the page served by the deployment
+// front: only the WebSocket and online checks, through it).
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -53,12 +55,16 @@ class Checks final : public Node {
     explicit Checks(AudioEngine& audio) : Node("Checks"), audio_(audio) {}
 
     void on_ready() override {
-        base_ = "http://" + eval_text("window.location.host");
+        base_ = eval_text("window.location.origin");
         server_ = "ws://127.0.0.1:" + query_value("server") + "/ws";
         closed_ = "127.0.0.1:" + query_value("closed");
         phase_ = query_value("phase");
         if (phase_ == "2") {
             add_persisted_read();
+        } else if (phase_ == "deploy") {
+            server_ = query_value("room");
+            add_ws_room();
+            add_online_match();
         } else {
             add_all();
         }
