@@ -29,7 +29,9 @@
 #include "services/service_host.h"
 #include "services/session_api.h"
 #include "services/updater.h"
+#include "ui/hud/hud.h"
 #include "ui/menus/main_menu.h"
+#include "ui/menus/ui_invites.h"
 
 namespace {
 
@@ -105,6 +107,10 @@ extern "C" __attribute__((visibility("default"))) int zibble_client_main(int arg
     // The session is there before the entry scene: its API base is ready for
     // the boot check.
     tree.add_singleton(std::make_unique<zibble::Session>());
+    // The in-game overlay's ROOM button opens the invites layer's panel.
+    zibble::ui::Hud::invite_panel = [](const std::string& code) {
+        return zibble::ui::UiInvites::open_invite_panel(code);
+    };
     tree.register_scene(std::string(zibble::ClientEntry::SCENE),
                         [] { return std::make_unique<zibble::ClientEntry>(); });
     tree.register_scene(std::string(zibble::Session::GAME_SCENE),
@@ -127,6 +133,7 @@ extern "C" __attribute__((visibility("default"))) int zibble_client_main(int arg
     // The session closes its match before the services it reports to go.
     if (zibble::Node* session = tree.singleton(zibble::Session::NAME))
         tree.root()->remove_child(session);
+    zibble::ui::Hud::invite_panel = nullptr;
     zibble::LingerList::instance().clear();
     zibble::LingerList::instance().set_frame_signal(nullptr);
     zibble::PlayerService::destroy_service();

@@ -636,7 +636,10 @@ void UiFriendsPanel::press_action(int index) {
                         // The panel may be gone, or shown for another room by now.
                         if (alive.expired() || !*alive.lock()) return;
                         sending_.erase(pid);
-                        if (invite_room_ != room) return;
+                        if (invite_room_ != room) {
+                            fill();  // no note and no mark: only the button is ready again
+                            return;
+                        }
                         if (ok) {
                             sent_.insert(pid);
                             flash_note("Invite sent to " + name + "!");

@@ -58,7 +58,8 @@ class RecordingSession final : public SessionApi {
     bool is_hosting_lan() const override { return false; }
     void leave() override { calls.push_back("leave"); }
     void cancel_connect() override { calls.push_back("cancel"); }
-    std::string api_base() const override { return ""; }
+    std::string api_base() const override { return base; }
+    std::string base;
 
   private:
     SessionApi* previous_;
