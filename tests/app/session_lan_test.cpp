@@ -141,10 +141,20 @@ TEST(SessionLanRoom, ARoomHostedOnOneDeviceIsFoundAndJoinedFromAnother) {
     App host_app, guest_app;
     const int discovery = free_udp_port();
     host_app.session->player_name = "Hostess";
+    // Both players have an API identity, which must not reach a LAN room.
+    host_app.session->player_id = "pid-host";
+    host_app.session->player_token = "tok-host";
+    guest_app.session->player_id = "pid-guest";
+    guest_app.session->player_token = "tok-guest";
     host_app.session->lan_host_setup = [&](LanHost& host) {
         host.room_ports = {free_tcp_port()};
         host.discovery_port = discovery;
         host.bind_address = "127.0.0.1";
+        // With a key the room server would keep a token that was sent.
+        host.server_setup = [](net::RoomServerSettings& settings, net::RoomServerHooks&) {
+            settings.internal_key = "test-key";
+            settings.api_url = "http://127.0.0.1:" + std::to_string(free_tcp_port());
+        };
     };
     ASSERT_TRUE(host_app.session->create_lan_room(Mode::RUSH));
     auto step = [&] {
@@ -172,6 +182,13 @@ TEST(SessionLanRoom, ARoomHostedOnOneDeviceIsFoundAndJoinedFromAnother) {
     EXPECT_EQ(guest_app.session->view()->room_code, code);
     EXPECT_TRUE(guest_app.session->view()->lan());
     EXPECT_FALSE(guest_app.session->is_hosting_lan());
+    const net::Room* hosted = host_app.session->lan_host()->server()->get_room(code);
+    ASSERT_NE(hosted, nullptr);
+    ASSERT_EQ(hosted->peers.size(), 2u);
+    for (const net::PeerInfo* peer : hosted->peers) {
+        EXPECT_EQ(peer->player_id, "") << peer->name;
+        EXPECT_EQ(peer->player_token, "") << peer->name;
+    }
 
     host_app.session->leave();
     EXPECT_FALSE(host_app.session->is_hosting_lan());

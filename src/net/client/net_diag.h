@@ -79,7 +79,8 @@ class NetDiag {
     // for an empty histogram, the last bin when none does.
     static double hist_pct(std::span<const uint32_t> h, double q);
     static void hist_add(std::vector<uint32_t>& h, double seconds);
-    // Rounded to the nearest multiple of `step`.
+    // Rounded to the nearest multiple of `step` (0.1, 0.01, ..., 1), halves
+    // away from zero.
     static double round_to(double v, double step);
 
   private:

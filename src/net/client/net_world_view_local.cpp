@@ -24,10 +24,6 @@ constexpr double LAG_LEARN = 0.05;
 constexpr double RTT_LEARN = 0.1;
 constexpr double MASS_EASE = 10.0;  // per second
 
-double round_to(double v, double step) {
-    return std::round(v / step) * step;
-}
-
 }  // namespace
 
 void NetWorldView::restart_prediction(const NetSnake& ns) {
@@ -296,11 +292,12 @@ void NetWorldView::reconcile() {
     if (debug_log_corrections) {
         const Vec2 dir = Vec2::from_angle(st_angle_);
         const double edge = latest_arena_ - st_head_.length();
-        debug_corrections.push_back({static_cast<double>(lt_), round_to(miss_len, 0.1),
-                                     round_to(lag, 0.01), static_cast<double>(seq_ - l_ack_),
-                                     round_to(replayed, 0.01), round_to(miss.dot(dir), 0.1),
-                                     std::round(edge), round_to(speed_calib_, 0.001),
-                                     round_to(l_mass_, 0.1)});
+        debug_corrections.push_back(
+            {static_cast<double>(lt_), NetDiag::round_to(miss_len, 0.1),
+             NetDiag::round_to(lag, 0.01), static_cast<double>(seq_ - l_ack_),
+             NetDiag::round_to(replayed, 0.01), NetDiag::round_to(miss.dot(dir), 0.1),
+             std::round(edge), NetDiag::round_to(speed_calib_, 0.001),
+             NetDiag::round_to(l_mass_, 0.1)});
     }
     p_head_ = st_head_;
     p_angle_ = st_angle_;

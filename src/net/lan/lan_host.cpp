@@ -3,8 +3,10 @@
 #include <cstdio>
 
 #include "core/utf8.h"
+#include "net/lan/lan_scan.h"
 #include "net/protocol/constants.h"
 #include "net/server/room_server.h"
+#include "platform/sys/net_address.h"
 #include "platform/udp/udp_socket.h"
 
 namespace zibble {
@@ -101,16 +103,25 @@ void LanHost::process(double /*delta*/) {
     answer_probes();
 }
 
+bool LanHost::answers_source(std::string_view address) {
+    return LanScan::is_private_v4(address) || is_loopback_host(address);
+}
+
+std::optional<std::string> LanHost::reply_to(std::string_view datagram,
+                                             std::string_view source) const {
+    if (datagram.size() < PROBE.size() || datagram.substr(0, PROBE.size()) != PROBE)
+        return std::nullopt;
+    if (source.empty() || !answers_source(source)) return std::nullopt;
+    const Json info = room_info();
+    if (info.is_null()) return std::nullopt;
+    return std::string(REPLY) + to_json_text(info);
+}
+
 void LanHost::answer_probes() {
     if (!socket_) return;
     while (auto datagram = socket_->receive()) {
-        if (datagram->data.size() < PROBE.size() ||
-            std::string_view(datagram->data).substr(0, PROBE.size()) != PROBE)
-            continue;
-        const Json info = room_info();
-        if (info.is_null() || datagram->address.empty()) continue;
-        socket_->send_to(datagram->address, datagram->port,
-                         std::string(REPLY) + to_json_text(info));
+        if (auto reply = reply_to(datagram->data, datagram->address))
+            socket_->send_to(datagram->address, datagram->port, *reply);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,7 +30,10 @@ class UdpSocket;
 //
 // Discovery: a probe is a datagram whose first five bytes are "ZBLP1"; the
 // reply goes to the probe's source address and port: "ZBLR1" followed at once
-// by the room description as UTF-8 JSON (room_info()). Anything else that
+// by the room description as UTF-8 JSON (room_info()). Only probes from a
+// private or loopback IPv4 address are answered: a host that also has a
+// public address shows its room to nobody outside, and reflects no replies
+// (each many times the probe's size) to a forged source. Anything else that
 // arrives is ignored.
 //
 // The room server and the socket run on the frame loop: while hosting, every
@@ -75,6 +79,11 @@ class LanHost final : public Node {
     // The description of the oldest room: {"v", "code", "mode", "players",
     // "max", "host", "port"}; null while there is none.
     Json room_info() const;
+    // The reply to a datagram from `source`: none for anything but a probe
+    // from a private or loopback IPv4 address, or while there is no room.
+    std::optional<std::string> reply_to(std::string_view datagram, std::string_view source) const;
+    // Whether probes from `address` are answered.
+    static bool answers_source(std::string_view address);
 
     void process(double delta) override;
     void on_exit_tree() override;

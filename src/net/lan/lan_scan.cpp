@@ -31,6 +31,29 @@ void add_unique(std::vector<std::string>& list, const std::string& value) {
     if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(value);
 }
 
+// The largest player count or capacity a reply may give (listed clamped).
+constexpr int64_t MAX_COUNT_FIELD = 65535;
+
+// A reply's number field cut to a whole number (`fallback` when missing);
+// none when it is no number or lies outside lo..hi.
+std::optional<int64_t> whole_field(const Json& doc, std::string_view key, int64_t fallback,
+                                   int64_t lo, int64_t hi) {
+    const Json* v = json_member(doc, key);
+    if (v && !v->is_number()) return std::nullopt;
+    const std::optional<int64_t> n = v ? json_to_int(*v) : fallback;
+    if (!n || *n < lo || *n > hi) return std::nullopt;
+    return n;
+}
+
+// A reply's text field: `fallback` when missing, none when it is no text.
+std::optional<std::string> text_field(const Json& doc, std::string_view key,
+                                      std::string_view fallback) {
+    const Json* v = json_member(doc, key);
+    if (!v) return std::string(fallback);
+    if (!v->is_string()) return std::nullopt;
+    return v->get<std::string>();
+}
+
 }  // namespace
 
 LanScan::LanScan() : Node(std::string(NAME)), discovery_port(LanHost::DISCOVERY_PORT) {
@@ -148,23 +171,26 @@ bool LanScan::handle_reply(std::string_view datagram, const std::string& source)
     const std::optional<Json> doc = parse_json(datagram.substr(reply.size()));
     if (!doc || !doc->is_object()) return false;
 
-    auto text_of = [&](std::string_view key) -> std::optional<std::string> {
-        const Json* v = json_member(*doc, key);
-        return v ? json_to_string(*v) : std::nullopt;
-    };
+    // Every field comes from an unauthenticated datagram: a field of another
+    // type, or a number out of its range, drops the whole reply.
+    const std::optional<std::string> code = text_field(*doc, "code", "");
+    const std::optional<int64_t> port = whole_field(*doc, "port", 0, 1, 65535);
+    const std::optional<int64_t> mode = whole_field(*doc, "mode", 0, 0, 1);
+    const std::optional<int64_t> players = whole_field(*doc, "players", 0, 0, MAX_COUNT_FIELD);
+    const std::optional<int64_t> max = whole_field(*doc, "max", 12, 0, MAX_COUNT_FIELD);
+    const std::optional<std::string> host = text_field(*doc, "host", "Player");
+    const std::optional<int64_t> v = whole_field(*doc, "v", 0, 0, 65535);
+    if (!code || !port || !mode || !players || !max || !host || !v) return false;
     LanRoomInfo room;
-    room.code = Protocol::normalize_code(text_of("code").value_or(""));
-    room.port = static_cast<int>(json_int(*doc, "port", 0));
-    if (room.code.size() != static_cast<std::size_t>(GameConfig::ROOM_CODE_LEN) || room.port < 1 ||
-        room.port > 65535)
-        return false;
+    room.code = Protocol::normalize_code(*code);
+    if (room.code.size() != static_cast<std::size_t>(GameConfig::ROOM_CODE_LEN)) return false;
+    room.port = static_cast<int>(*port);
     room.ip = source;
-    room.mode = static_cast<Mode>(json_int(*doc, "mode", 0));
-    room.players = static_cast<int>(std::clamp<int64_t>(json_int(*doc, "players", 0), 0, 99));
-    room.max = static_cast<int>(std::clamp<int64_t>(json_int(*doc, "max", 12), 1, 99));
-    const std::optional<std::string> host = text_of("host");
-    room.host = host ? Protocol::clean_name(*host) : std::string("Player");
-    room.v = static_cast<int>(json_int(*doc, "v", 0));
+    room.mode = static_cast<Mode>(*mode);
+    room.players = static_cast<int>(std::clamp<int64_t>(*players, 0, 99));
+    room.max = static_cast<int>(std::clamp<int64_t>(*max, 1, 99));
+    room.host = Protocol::clean_name(*host);
+    room.v = static_cast<int>(*v);
     room.compatible = room.v >= Protocol::MIN_VERSION && room.v <= Protocol::VERSION;
 
     const std::string key = source + ":" + std::to_string(room.port);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/number_text.h"
 #include "net_view_fixture.h"
 
 namespace zibble {
@@ -39,6 +40,27 @@ TEST(NetDiag, PercentilesAndBinsFollowTheWholeMillisecondRule) {
                                               "starve_count", "starve_ms", "corr_max_px", "fps_avg",
                                               "fps_p5", "buffer_ms", "duration_s"}));
     EXPECT_EQ(NetDiag::hist_pct(std::vector<uint32_t>(10, 0), 0.5), 0.0);
+}
+
+TEST(NetDiag, RoundedFiguresReadAsTheirDecimals) {
+    struct Case {
+        double v, step;
+        const char* text;
+    };
+    for (const Case& c :
+         {Case{2.3, 0.1, "2.3"}, Case{0.7, 0.1, "0.7"}, Case{0.25, 0.1, "0.3"},
+          Case{1.234, 0.01, "1.23"}, Case{0.0456, 0.001, "0.046"}, Case{7.5, 1.0, "8"}})
+        EXPECT_EQ(shortest_number_text(NetDiag::round_to(c.v, c.step)), c.text) << c.v;
+
+    // As the report's JSON and the debug overlay show them.
+    NetDiag d;
+    d.on_frame(0.7, 0.0);
+    const DiagNow now{0.0, 0.0007, 0.0, 0.0, 1.0};
+    EXPECT_EQ(d.report(DiagContext{}, now, 2.3)["jitter_ms"].dump(), "0.7");
+    EXPECT_EQ(d.report(DiagContext{}, now, 2.3)["duration_s"].dump(), "2.3");
+    NetStats s;
+    d.refresh(s, now, 1.0);
+    EXPECT_EQ(shortest_number_text(s.jitter_ms), "0.7");
 }
 
 }  // namespace

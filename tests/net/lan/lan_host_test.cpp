@@ -164,6 +164,32 @@ TEST_F(LanHostTest, ProbesAreAnsweredOnlyOnceTheRoomExists) {
     }
 }
 
+TEST_F(LanHostTest, OnlyProbesFromPrivateOrLoopbackAddressesAreAnswered) {
+    ASSERT_TRUE(host.start());
+    frame(0.0);
+    join(Protocol::ACTION_CREATE);
+    for (int i = 0; i < 6; ++i)
+        frame();
+    ASSERT_FALSE(host.room_info().is_null());
+
+    struct Case {
+        const char* source;
+        bool answered;
+    };
+    for (const Case& c :
+         {Case{"127.0.0.1", true}, Case{"127.4.5.6", true}, Case{"10.0.0.9", true},
+          Case{"172.16.0.1", true}, Case{"172.31.255.9", true}, Case{"192.168.1.23", true},
+          Case{"8.8.8.8", false}, Case{"172.15.0.4", false}, Case{"172.32.0.4", false},
+          Case{"100.64.0.1", false}, Case{"169.254.1.1", false}, Case{"192.169.0.1", false},
+          Case{"", false}}) {
+        const auto reply = host.reply_to("ZBLP1", c.source);
+        EXPECT_EQ(reply.has_value(), c.answered) << c.source;
+        if (reply) {
+            EXPECT_EQ(reply->substr(0, 5), "ZBLR1");
+        }
+    }
+}
+
 TEST_F(LanHostTest, PlayersCountConnectedAndJoiningButNotReservedSlots) {
     ASSERT_TRUE(host.start());
     frame(0.0);

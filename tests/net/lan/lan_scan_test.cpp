@@ -63,8 +63,22 @@ TEST(LanScan, RepliesAreCheckedAndFilledWithDefaults) {
              "ZBLR1not json",
              R"(ZBLR1["code","ABCD"])",
              R"(ZBLP1{"code":"ABCD","port":9580})",
+             // Fields of the wrong type or out of range.
+             R"(ZBLR1{"code":"ABCD","port":"9580"})",
+             R"(ZBLR1{"code":2345,"port":9580})",
+             R"(ZBLR1{"code":"ABCD","port":9580,"mode":2})",
+             R"(ZBLR1{"code":"ABCD","port":9580,"mode":-1})",
+             R"(ZBLR1{"code":"ABCD","port":9580,"mode":"1"})",
+             R"(ZBLR1{"code":"ABCD","port":9580,"v":4294967300})",
+             R"(ZBLR1{"code":"ABCD","port":9580,"v":-1})",
+             R"(ZBLR1{"code":"ABCD","port":9580,"players":-3})",
+             R"(ZBLR1{"code":"ABCD","port":9580,"players":1e300})",
+             R"(ZBLR1{"code":"ABCD","port":9580,"max":"12"})",
+             R"(ZBLR1{"code":"ABCD","port":9580,"host":["Bob"]})",
          }) {
-        EXPECT_FALSE(scan.handle_reply(ignored, "10.0.0.6")) << ignored;
+        // To a scanner that has seen nothing, every reply it keeps is a change.
+        LanScan fresh;
+        EXPECT_FALSE(fresh.handle_reply(ignored, "10.0.0.6")) << ignored;
     }
 
     ASSERT_TRUE(scan.handle_reply(
