@@ -76,22 +76,23 @@ void MainMenu::build_party(Control& root) {
     columns->mouse_filter = MouseFilter::Ignore;
     party_columns_ = columns.get();
     build_make_column(*columns);
-    // The divider: a thin line, "or", another line.
+    // The divider: a thin line, "or", another line (across, when the columns stack).
     auto divider = vbox(6);
     divider->mouse_filter = MouseFilter::Ignore;
+    divider_ = divider.get();
     for (int i = 0; i < 3; ++i) {
         if (i == 1) {
             auto o = label("or", "DarkLabel", 28);
             o->horizontal_alignment = controls::HAlign::Center;
+            o->vertical_alignment = controls::VAlign::Center;
             divider->add_child(std::move(o));
         } else {
             auto line = std::make_unique<controls::Panel>("Line");
             line->add_stylebox_override("panel", UiTheme::flat(UiTheme::GREY, 2));
-            line->custom_minimum_size = {4, 40};
-            line->size_flags_horizontal = controls::kSizeShrinkCenter;
+            line->size_flags_horizontal = controls::kSizeExpandFill;
             line->size_flags_vertical = controls::kSizeExpandFill;
             line->mouse_filter = MouseFilter::Ignore;
-            divider->add_child(std::move(line));
+            divider_lines_[i / 2] = divider->add_child(std::move(line));
         }
     }
     columns->add_child(std::move(divider));

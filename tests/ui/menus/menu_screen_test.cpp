@@ -12,6 +12,8 @@
 #include "platform/gfx/render_target.h"
 #include "ui/kit/ui_theme.h"
 #include "ui/menus/menu_fixture.h"
+#include "ui/menus/ui_credits_panel.h"
+#include "ui/menus/ui_settings_panel.h"
 #include "ui/menus/ui_background.h"
 
 namespace zibble::ui::test {
@@ -134,6 +136,84 @@ TEST_F(MenuScreen, TheMenuShowsItsMainElementsAtBothShapes) {
         // The title's yellow letters above the card.
         const Rect2 above(0, 0, static_cast<float>(s.w), card.pos.y);
         EXPECT_GT(share_near(img, above, {0xff, 0xd2, 0x3f, 255}, 30), 0.01);
+        tree.change_scene_to(nullptr);
+        frames(1);
+    }
+}
+
+TEST_F(MenuScreen, ThePartyRoomAndItsNoticeFitBothShapes) {
+    for (const auto& [w, h] : std::vector<std::pair<int, int>>{{1280, 720}, {720, 1280}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        tree.viewport().set_window_size(static_cast<float>(w), static_cast<float>(h));
+        tree.change_scene(Session::MENU_SCENE);
+        frames(3);
+        MainMenu* m = menu();
+        ASSERT_NE(m, nullptr);
+        m->open_party();
+        for (char c : std::string("ZIB"))
+            m->type_code(c);
+        frames(40);
+        const Rect2 screen(0, 0, static_cast<float>(w), static_cast<float>(h));
+        const Rect2 card = m->party_card_rect();
+        EXPECT_TRUE(screen.contains(card.pos) && screen.contains(card.end() - Vec2{1, 1}));
+        gfx::Image img = frame(w, h);
+        ASSERT_TRUE(img.save_png("party_" + std::to_string(w) + "x" + std::to_string(h) + ".png"));
+        // The card's white face; the veil darkens the backdrop around it.
+        EXPECT_GT(share_near(img, Rect2(card.pos.x + 30, card.pos.y + 30, 40, 40),
+                             {255, 255, 255, 255}, 12),
+                  0.5);
+        const Rgba corner = pixel(img, 2, h - 3);
+        EXPECT_LT(corner.b, 200);
+        // The active slot's pale yellow, after the two letters typed.
+        const Rect2 slot = m->code_slot(2)->global_rect();
+        EXPECT_GT(share_near(img, Rect2(slot.pos.x + 8, slot.pos.y + 20, slot.size.x - 16, 8),
+                             {0xff, 0xf4, 0xc2, 255}, 12),
+                  0.3);
+        m->on_session_status("Connecting…");
+        frames(40);
+        img = frame(w, h);
+        ASSERT_TRUE(img.save_png("connecting_" + std::to_string(w) + "x" + std::to_string(h) +
+                                 ".png"));
+        const Rect2 cancel = m->toast_button()->global_rect();
+        EXPECT_TRUE(screen.contains(cancel.pos) && screen.contains(cancel.end() - Vec2{1, 1}));
+        EXPECT_GT(share_near(img,
+                             Rect2(cancel.pos.x + cancel.size.x * 0.06f,
+                                   cancel.pos.y + cancel.size.y * 0.5f, cancel.size.x * 0.08f,
+                                   cancel.size.y * 0.1f),
+                             {0xff, 0x4d, 0x5e, 255}, 30),
+                  0.3);
+        tree.change_scene_to(nullptr);
+        frames(1);
+    }
+}
+
+TEST_F(MenuScreen, TheSettingsAndCreditsCardsFitTheScreen) {
+    for (const auto& [w, h] : std::vector<std::pair<int, int>>{{1280, 720}, {720, 1280}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        tree.viewport().set_window_size(static_cast<float>(w), static_cast<float>(h));
+        tree.change_scene(Session::MENU_SCENE);
+        frames(3);
+        MainMenu* m = menu();
+        ASSERT_NE(m, nullptr);
+        m->open_settings();
+        frames(40);
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        gfx::Image img = frame(w, h);
+        ASSERT_TRUE(img.save_png("settings_" + size + ".png"));
+        const Rect2 screen(0, 0, static_cast<float>(w), static_cast<float>(h));
+        for (const controls::Control* c :
+             std::vector<const controls::Control*>{m->settings_panel()->credits_button(),
+                                                   m->settings_panel()->emote_cell(11),
+                                                   m->settings_panel()->quip_chip(5)}) {
+            const Rect2 r = c->global_rect();
+            EXPECT_TRUE(screen.contains(r.pos) && screen.contains(r.end() - Vec2{1, 1}));
+        }
+        m->settings_panel()->open_credits();
+        frames(40);
+        img = frame(w, h);
+        ASSERT_TRUE(img.save_png("credits_" + size + ".png"));
+        const Rect2 ok = m->settings_panel()->credits()->ok_button()->global_rect();
+        EXPECT_TRUE(screen.contains(ok.pos) && screen.contains(ok.end() - Vec2{1, 1}));
         tree.change_scene_to(nullptr);
         frames(1);
     }
