@@ -122,7 +122,9 @@ int main(int argc, char** argv) {
     const int seconds = arg_int(argc, argv, "--seconds=", 35);
     const int warmup = arg_int(argc, argv, "--warmup=", 5);
     const int port = free_loopback_port();
-    ServerProcess server({"--server", "--port=" + std::to_string(port), "--bind=127.0.0.1"});
+    // Every room is made from this one address.
+    ServerProcess server({"--server", "--port=" + std::to_string(port), "--bind=127.0.0.1",
+                          "--room-creates-per-minute=0"});
     const auto t_start = SteadyClock::now();
     auto now = [&] { return std::chrono::duration<double>(SteadyClock::now() - t_start).count(); };
     if (!server.wait_for_line("listening on")) {

@@ -3,8 +3,20 @@
 #include <vector>
 
 #include "core/vec2.h"
+#include "core/world_rect.h"
 
 namespace zibble {
+
+// A body sampled for a visible rectangle: the walk stops once the rest of
+// the body (counted as at least TAPER_SEGS spacings long) cannot reach `rect`
+// grown by `margin`; tested every CHECK_EVERY points. A rectangle without
+// area culls nothing.
+struct TrailCull {
+    static constexpr int CHECK_EVERY = 8;
+    static constexpr int TAPER_SEGS = 26;
+    WorldRect rect;
+    double margin = 0.0;
+};
 
 // A snake's head trail: the positions the head has passed, oldest first, plus
 // the current head, which may lie a little ahead of the newest stored point.
@@ -25,8 +37,17 @@ class SnakePath {
     // least max_length long; at least two points always remain.
     void trim(double max_length);
     // Writes points `spacing` apart along the trail from the head backwards into
-    // `out` (grown when too short, never shrunk); returns how many were written.
-    int sample(double spacing, double max_length, int max_count, std::vector<Vec2>& out) const;
+    // `out` (grown when too short, never shrunk), at most max_length / spacing + 1
+    // and max_count of them; returns how many were written.
+    int sample(double spacing, double max_length, int max_count, std::vector<Vec2>& out) const {
+        return sample(points, head, static_cast<int>(points.size()) - 1, spacing, max_length,
+                      max_count, out);
+    }
+    // The same walk over `trail` from `from` backwards, beginning at the point
+    // `start_index` (the newest one at most), with an optional cull test.
+    static int sample(const std::vector<Vec2>& trail, Vec2 from, int start_index, double spacing,
+                      double max_length, int max_count, std::vector<Vec2>& out,
+                      const TrailCull& cull = {});
 
     std::vector<Vec2> points;
     Vec2 head;

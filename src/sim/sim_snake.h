@@ -14,13 +14,6 @@ namespace zibble {
 
 class BotBrain;
 
-// An axis-aligned world rectangle; one with no area means "no culling".
-struct Rect2 {
-    Vec2 position;  // top-left corner
-    Vec2 size;
-    bool has_area() const { return size.x > 0.0f && size.y > 0.0f; }
-};
-
 // One pellet of a simulation world.
 struct SimPellet : PelletRecord {
     int slot = -1;   // slot in the world's pellet grid
@@ -34,8 +27,6 @@ class SimSnake final : public SnakeRecord {
     static constexpr double SIM_PATH_STEP = 8.0;
     static constexpr double SIM_PATH_STEP_MAX = 14.0;
     static constexpr double SIM_PATH_STEP_PER_SPACING = 0.6;
-    static constexpr int CULL_TAPER_SEGS = 26;
-    static constexpr int CULL_CHECK_EVERY = 8;
 
     SimSnake(int64_t id, std::string_view name, int skin, bool is_bot);
     ~SimSnake() override;
@@ -47,6 +38,7 @@ class SimSnake final : public SnakeRecord {
     // powers, punch_hits_left, path.
     // Read by every per-snake pass of a tick: kept next to the trail's head.
     double radius = 0.0;
+    int32_t slot = -1;           // index of its per-snake storage in the world (see GameSim)
     bool pending_death = false;  // marked by this tick's collision pass
     int lag_ticks = 0;
     double nuke_cooldown = 0.0;
@@ -107,13 +99,6 @@ class SimSnake final : public SnakeRecord {
 
     static double body_len_for_mass(double m);
     static int trail_start_index(const SnakePath& path);
-    // Resamples a trail from `from_head` backwards at `spacing`, head first, into
-    // `out` (grown when too short). With a culling rectangle, sampling stops once
-    // the rest of the body cannot reach it (plus draw_margin).
-    static int sample_trail(const std::vector<Vec2>& points, Vec2 from_head, int start_index,
-                            double spacing, double max_length, int max_count,
-                            std::vector<Vec2>& out, const Rect2& cull = Rect2{},
-                            double draw_margin = 0.0);
 };
 
 }  // namespace zibble

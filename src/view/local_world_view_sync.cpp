@@ -21,13 +21,6 @@ double lerp_angle(double from, double to, double t) {
     return from + wrap_angle(to - from) * t;
 }
 
-Rect2 sim_rect(const WorldRect& r) {
-    Rect2 out;
-    out.position = r.position;
-    out.size = r.size;
-    return out;
-}
-
 }  // namespace
 
 SnakeView& LocalWorldView::record_for(int64_t id) {
@@ -134,9 +127,9 @@ void LocalWorldView::sync_other(SnakeView& r, const SimSnake& s, double a, bool 
         }
     }
     r.body_count =
-        SimSnake::sample_trail(s.path.points, h, SimSnake::trail_start_index(s.path),
-                               GameConfig::segment_spacing(r.radius), len, GameConfig::MAX_SEGMENTS,
-                               r.body, sim_rect(cull_rect_), r.radius * CULL_DRAW_RADII);
+        SnakePath::sample(s.path.points, h, SimSnake::trail_start_index(s.path),
+                          GameConfig::segment_spacing(r.radius), len, GameConfig::MAX_SEGMENTS,
+                          r.body, {cull_rect_, r.radius * CULL_DRAW_RADII});
 }
 
 void LocalWorldView::sync_local(SnakeView& r, const SimSnake& s, double a) {
@@ -174,9 +167,9 @@ void LocalWorldView::sync_local(SnakeView& r, const SimSnake& s, double a) {
     r.head = p;
     // Never dropped whole: the camera follows it.
     const int newest = static_cast<int>(s.path.points.size()) - 1;
-    r.body_count = SimSnake::sample_trail(s.path.points, p, newest, s.spacing, s.body_len,
-                                          GameConfig::MAX_SEGMENTS, r.body, sim_rect(cull_rect_),
-                                          s.radius * CULL_DRAW_RADII);
+    r.body_count =
+        SnakePath::sample(s.path.points, p, newest, s.spacing, s.body_len, GameConfig::MAX_SEGMENTS,
+                          r.body, {cull_rect_, s.radius * CULL_DRAW_RADII});
 }
 
 void LocalWorldView::sync_powers(SnakeView& r, const SimSnake& s, double a) {

@@ -118,5 +118,38 @@ TEST(SnakePathTest, SampleWalksBackAtExactSpacing) {
     EXPECT_EQ(big[3], Vec2(-1, -1));
 }
 
+TEST(SnakePathTest, SampleFromAnotherHeadAndStartPoint) {
+    SnakePath p(0.0);
+    for (int i = 0; i < 60; ++i)
+        p.advance(Vec2::of(i * 5.0, std::sin(i * 0.2) * 30.0));
+    std::vector<Vec2> a, b;
+    const int na = p.sample(7.0, 200.0, 320, a);
+    const int nb = SnakePath::sample(p.points, p.head, 1000, 7.0, 200.0, 320, b);  // clamped
+    ASSERT_EQ(na, nb);
+    for (int i = 0; i < na; ++i)
+        EXPECT_EQ(a[static_cast<std::size_t>(i)], b[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(SnakePath::sample(p.points, p.head, 59, 7.0, 3.0, 320, b), 1);
+    EXPECT_EQ(SnakePath::sample(p.points, p.head, 59, 7.0, 200.0, 0, b), 1);
+    // From a head ahead of the trail, starting one point back.
+    SnakePath::sample(p.points, Vec2(400, 0), 58, 7.0, 200.0, 320, b);
+    EXPECT_EQ(b[0], Vec2(400, 0));
+    EXPECT_NEAR(b[1].distance_to(Vec2(400, 0)), 7.0, 1e-3);
+}
+
+TEST(SnakePathTest, SampleStopsOnceTheRestCannotReachTheCullRectangle) {
+    std::vector<Vec2> pts;
+    for (int i = 0; i <= 400; ++i)
+        pts.push_back(Vec2::of(100000.0 + i * 5.0, 0.0));
+    std::vector<Vec2> out;
+    const TrailCull far{WorldRect(0, 0, 100, 100), 0.0};
+    EXPECT_EQ(SnakePath::sample(pts, pts.back(), 399, 5.0, 1500.0, 320, out, far), 8);
+    EXPECT_EQ(SnakePath::sample(pts, pts.back(), 399, 5.0, 1500.0, 320, out), 301);
+    // A rectangle without area culls nothing; one within reach neither.
+    const TrailCull none{WorldRect(0, 0, 0, 100), 0.0};
+    EXPECT_EQ(SnakePath::sample(pts, pts.back(), 399, 5.0, 1500.0, 320, out, none), 301);
+    const TrailCull near{WorldRect(100400, -50, 100, 100), 0.0};  // the tail reaches it
+    EXPECT_EQ(SnakePath::sample(pts, pts.back(), 399, 5.0, 1500.0, 320, out, near), 301);
+}
+
 }  // namespace
 }  // namespace zibble

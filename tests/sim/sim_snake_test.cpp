@@ -53,34 +53,13 @@ TEST(SimSnakeTest, ProtectionAndNukeReadiness) {
     EXPECT_FALSE(s.nuke_ready());
 }
 
-TEST(SimSnakeTest, SampleTrailMatchesTheTrailsOwnSample) {
+TEST(SimSnakeTest, TrailStartSkipsAHeadStoredAsTheNewestPoint) {
     SnakePath p(0.0);
     for (int i = 0; i < 60; ++i)
         p.advance(Vec2::of(i * 5.0, std::sin(i * 0.2) * 30.0));
-    std::vector<Vec2> a, b;
-    int na = p.sample(7.0, 200.0, 320, a);
-    int nb = SimSnake::sample_trail(p.points, p.head, static_cast<int>(p.points.size()) - 1, 7.0,
-                                    200.0, 320, b);
-    ASSERT_EQ(na, nb);
-    for (int i = 0; i < na; ++i)
-        EXPECT_EQ(a[static_cast<std::size_t>(i)], b[static_cast<std::size_t>(i)]);
-
-    EXPECT_EQ(SimSnake::sample_trail(p.points, p.head, 59, 7.0, 3.0, 320, b), 1);
-    EXPECT_EQ(SimSnake::sample_trail(p.points, p.head, 59, 7.0, 200.0, 0, b), 1);
     EXPECT_EQ(SimSnake::trail_start_index(p), 58);  // the head is the last point
     p.head = Vec2(999, 0);
     EXPECT_EQ(SimSnake::trail_start_index(p), 59);
-}
-
-TEST(SimSnakeTest, SampleTrailStopsFarOutsideTheCullRectangle) {
-    std::vector<Vec2> pts;
-    for (int i = 0; i <= 400; ++i)
-        pts.push_back(Vec2::of(100000.0 + i * 5.0, 0.0));
-    Rect2 view{Vec2(0, 0), Vec2(100, 100)};
-    std::vector<Vec2> out;
-    int n = SimSnake::sample_trail(pts, pts.back(), 399, 5.0, 1500.0, 320, out, view, 0.0);
-    EXPECT_EQ(n, 8);
-    EXPECT_EQ(SimSnake::sample_trail(pts, pts.back(), 399, 5.0, 1500.0, 320, out), 301);
 }
 
 }  // namespace

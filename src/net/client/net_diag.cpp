@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/histogram.h"
+
 namespace zibble {
 
 NetDiag::NetDiag() : hist_gap_(GAP_BINS, 0), hist_rtt_(RTT_BINS, 0), hist_frame_(FRAME_BINS, 0) {}
@@ -22,17 +24,7 @@ void NetDiag::hist_add(std::vector<uint32_t>& h, double seconds) {
 }
 
 double NetDiag::hist_pct(std::span<const uint32_t> h, double q) {
-    uint64_t total = 0;
-    for (uint32_t c : h)
-        total += c;
-    if (total == 0) return 0.0;
-    const auto want = static_cast<uint64_t>(std::ceil(q * static_cast<double>(total)));
-    uint64_t run = 0;
-    for (std::size_t i = 0; i < h.size(); ++i) {
-        run += h[i];
-        if (run >= want) return static_cast<double>(i);
-    }
-    return static_cast<double>(h.size() - 1);
+    return static_cast<double>(histogram_percentile(h, q));
 }
 
 void NetDiag::count_packet(std::size_t bytes) {

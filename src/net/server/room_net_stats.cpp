@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/histogram.h"
 #include "net/server/room_log.h"
 
 namespace zibble::net {
@@ -36,17 +37,7 @@ void RoomNetStats::reset() {
 }
 
 int RoomNetStats::percentile(const std::array<int, HIST_BUCKETS>& h, double q) {
-    int64_t total = 0;
-    for (int v : h)
-        total += v;
-    if (total == 0) return 0;
-    const auto want = static_cast<int64_t>(std::ceil(q * static_cast<double>(total)));
-    int64_t run = 0;
-    for (std::size_t i = 0; i < h.size(); ++i) {
-        run += h[i];
-        if (run >= want) return static_cast<int>(i);
-    }
-    return static_cast<int>(h.size()) - 1;
+    return static_cast<int>(histogram_percentile(std::span<const int>(h), q));
 }
 
 }  // namespace zibble::net

@@ -28,7 +28,8 @@ std::optional<UrlParts> parse_url(std::string_view text) {
     std::unique_ptr<CURLU, UrlDeleter> u(curl_url());
     if (!u) return std::nullopt;
     const std::string s(text);
-    if (curl_url_set(u.get(), CURLUPART_URL, s.c_str(), 0) != CURLUE_OK) return std::nullopt;
+    if (curl_url_set(u.get(), CURLUPART_URL, s.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+        return std::nullopt;
     UrlParts out;
     auto scheme = part(u.get(), CURLUPART_SCHEME);
     auto host = part(u.get(), CURLUPART_HOST);
@@ -37,6 +38,9 @@ std::optional<UrlParts> parse_url(std::string_view text) {
     out.host = *host;
     if (auto port = part(u.get(), CURLUPART_PORT)) out.port = std::atoi(port->c_str());
     out.path = part(u.get(), CURLUPART_PATH).value_or("/");
+    out.query = part(u.get(), CURLUPART_QUERY).value_or("");
+    out.has_user =
+        part(u.get(), CURLUPART_USER).has_value() || part(u.get(), CURLUPART_PASSWORD).has_value();
     return out;
 }
 

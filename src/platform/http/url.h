@@ -13,10 +13,13 @@ struct UrlParts {
     std::string scheme;
     std::string host;
     int port = 0;
-    std::string path;  // "/" at least
+    std::string path;       // "/" at least
+    std::string query;      // without its "?"; empty when none
+    bool has_user = false;  // the URL carries user information ("user@host")
 };
 
-// Nothing when the text is not an absolute URL with a host.
+// Nothing when the text is not an absolute URL with a host, or holds white
+// space or control characters. Any scheme is read.
 std::optional<UrlParts> parse_url(std::string_view text);
 
 }  // namespace zibble

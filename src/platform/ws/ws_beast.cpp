@@ -19,6 +19,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/http/url.h"
 #include "platform/sys/net_address.h"
 #include "platform/ws/ws_client.h"
 #include "platform/ws/ws_forwarded.h"
@@ -940,51 +941,25 @@ struct WsClient::Impl : LinkOwner, std::enable_shared_from_this<WsClient::Impl> 
         std::string path;
     };
 
-    // "ws://" or "wss://", a host (IPv6 in brackets), an optional port and
-    // path. Characters that could break the request line or a header are refused.
-    static bool parse_url(const std::string& url, Target& out) {
-        constexpr std::string_view plain_scheme = "ws://";
-        constexpr std::string_view tls_scheme = "wss://";
-        std::string rest;
-        if (url.rfind(plain_scheme, 0) == 0) {
-            out.secure = false;
-            rest = url.substr(plain_scheme.size());
-        } else if (url.rfind(tls_scheme, 0) == 0) {
-            out.secure = true;
-            rest = url.substr(tls_scheme.size());
-        } else {
-            return false;
-        }
-        if (std::any_of(rest.begin(), rest.end(),
-                        [](unsigned char c) { return c <= 32 || c == 127; }))
-            return false;
-        const auto slash = rest.find('/');
-        out.path = slash == std::string::npos ? "/" : rest.substr(slash);
-        std::string authority = rest.substr(0, slash);
-        if (authority.find('@') != std::string::npos) return false;
-        out.port = out.secure ? "443" : "80";
-        if (!authority.empty() && authority[0] == '[') {
-            const auto close = authority.find(']');
-            if (close == std::string::npos) return false;
-            out.host = authority.substr(1, close - 1);
-            if (close + 1 < authority.size()) {
-                if (authority[close + 1] != ':') return false;
-                out.port = authority.substr(close + 2);
-            }
-        } else {
-            const auto colon = authority.rfind(':');
-            out.host = authority.substr(0, colon);
-            if (colon != std::string::npos) out.port = authority.substr(colon + 1);
-        }
-        if (out.host.empty() || out.port.empty() || out.port.size() > 5) return false;
-        return std::all_of(out.port.begin(), out.port.end(),
-                           [](char c) { return c >= '0' && c <= '9'; });
+    // "ws://" or "wss://", a host (IPv6 in brackets), an optional port, path
+    // and query. White space and control characters, which could break the
+    // request line or a header, are refused, and so is user information.
+    static bool parse_target(const std::string& url, Target& out) {
+        const std::optional<UrlParts> u = parse_url(url);
+        if (!u || (u->scheme != "ws" && u->scheme != "wss") || u->has_user) return false;
+        out.secure = u->scheme == "wss";
+        out.host = u->host;
+        if (out.host.size() > 2 && out.host.front() == '[' && out.host.back() == ']')
+            out.host = out.host.substr(1, out.host.size() - 2);
+        out.port = std::to_string(u->port > 0 ? u->port : (out.secure ? 443 : 80));
+        out.path = u->query.empty() ? u->path : u->path + "?" + u->query;
+        return true;
     }
 
     bool connect(const std::string& url, double timeout_seconds) {
         if (state != State::Idle) return false;
         Target t;
-        if (!parse_url(url, t)) return false;
+        if (!parse_target(url, t)) return false;
         host = t.host;
         path = t.path;
         const bool v6 = t.host.find(':') != std::string::npos;

@@ -348,12 +348,13 @@ namespace {
 
 TEST(WsTransport, AClientRefusesAddressesItCannotUseSafely) {
     const char* refused[] = {
-        "http://localhost/ws",        // not a WebSocket address
-        "ws://",                      // no host
-        "ws://host:/ws",              // empty port
-        "ws://host:80a/ws",           // port not a number
-        "ws://host:123456/ws",        // port too long
-        "ws://user@host/ws",          // credentials have no place here
+        "http://localhost/ws",  // not a WebSocket address
+        "ws://",                // no host
+        "ws://host:80a/ws",     // port not a number
+        "ws://host:123456/ws",  // port too long
+        "ws://host:65536/ws",   // port out of range
+        "ws://user@host/ws",    // credentials have no place here
+        "ws://:secret@host/ws",
         "ws://host/ws\r\nX-Evil: 1",  // would add a header to the upgrade
         "wss://host/a b",             // would break the request line
         "ws://[::1/ws",               // unclosed IPv6 literal
@@ -362,9 +363,11 @@ TEST(WsTransport, AClientRefusesAddressesItCannotUseSafely) {
         WsClient c;
         EXPECT_FALSE(c.connect(url)) << url;
     }
-    WsClient plain, secure;
+    WsClient plain, secure, empty_port, v6;
     EXPECT_TRUE(plain.connect("ws://127.0.0.1:9/ws"));
     EXPECT_TRUE(secure.connect("wss://localhost/ws"));
+    EXPECT_TRUE(empty_port.connect("ws://localhost:/ws"));  // an empty port is the default one
+    EXPECT_TRUE(v6.connect("WS://[::1]:9/ws?room=ABCD"));
 }
 
 }  // namespace
