@@ -1,7 +1,8 @@
 // Item images: the ten foods and the golden star the pellets show, the
 // markers above snakes (crown, target, hunter), the power icons (shield,
-// magnet, boost, punch) and the nuke's "kaboom" burst. 256 by 256 pixels,
-// cartoon shapes with a dark outline.
+// magnet, boost, punch), the nuke's "kaboom" burst, and the interface's
+// pictures (timer, bell, invite, share, trophy, nuke, coin). 256 by 256
+// pixels, cartoon shapes with a dark outline.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -285,17 +286,122 @@ void kaboom(Painter& p) {
     p.fill(circle({128, 128}, 36), Rgba::hex(0xfff6d0));
 }
 
+void timer(Painter& p) {
+    // A stopwatch: the face, the crown button on top and one hand.
+    Shape face = circle({128, 142}, 94);
+    Shape crown = unite(rounded_box({128, 34}, 26, 14, 6), rounded_box({128, 52}, 10, 14, 3));
+    Shape ear = rounded_box({200, 66}, 12, 10, 4, 0.8f);
+    p.fill(grow(unite({face, crown, ear}), OW), kOutline);
+    shaded(p, crown, Rgba::hex(0xff9431));
+    shaded(p, ear, Rgba::hex(0xff9431));
+    shaded(p, face, Rgba::hex(0xff9431));
+    p.fill(circle({128, 142}, 72), kWhite);
+    for (int i = 0; i < 12; ++i) {
+        const float a = kPi * 2.0f * static_cast<float>(i) / 12.0f;
+        const P at{128 + 60 * std::cos(a), 142 + 60 * std::sin(a)};
+        p.fill(circle(at, i % 3 == 0 ? 6.0f : 3.5f), kOutline);
+    }
+    p.fill(capsule({128, 142}, {170, 104}, 7), Rgba::hex(0xff4d5e));
+    p.fill(circle({128, 142}, 11), kOutline);
+    shine(p, {84, 98}, 18, 10);
+}
+
+void bell(Painter& p) {
+    Shape body = unite(intersect(circle({128, 118}, 82), rounded_box({128, 110}, 90, 80, 0)),
+                       rounded_box({128, 170}, 98, 26, 20));
+    Shape top = circle({128, 34}, 16);
+    Shape clapper = circle({128, 214}, 22);
+    p.fill(grow(unite({body, top, clapper}), OW), kOutline);
+    shaded(p, clapper, Rgba::hex(0xe0a800));
+    shaded(p, top, Rgba::hex(0xffd23f));
+    shaded(p, body, Rgba::hex(0xffd23f));
+    p.fill(rounded_box({128, 176}, 86, 6, 3), Rgba::hex(0xe0a800));
+    shine(p, {94, 96}, 14, 30, 0.2f);
+}
+
+void invite(Painter& p) {
+    // An envelope with a heart seal.
+    Shape body = rounded_box({128, 140}, 110, 76, 18);
+    p.fill(grow(body, OW), kOutline);
+    shaded(p, body, kWhite);
+    Shape flap = intersect(polygon({{18, 64}, {238, 64}, {128, 150}}), body);
+    p.fill(grow(flap, 4), kOutline);
+    p.fill(flap, Rgba::hex(0xe8f0ff));
+    Shape heart = unite({circle({114, 144}, 18), circle({142, 144}, 18),
+                         polygon({{97, 152}, {159, 152}, {128, 186}})});
+    p.fill(grow(heart, 5), kOutline);
+    p.fill(heart, Rgba::hex(0xff4d5e));
+}
+
+void share(Painter& p) {
+    // An arrow leaving an open box.
+    Shape box = subtract(rounded_box({128, 170}, 92, 66, 22), rounded_box({128, 140}, 56, 70, 10));
+    Shape arrow = unite(
+        polygon({{128, 14}, {194, 84}, {150, 84}, {150, 164}, {106, 164}, {106, 84}, {62, 84}}),
+        circle({128, 164}, 0.1f));
+    p.fill(grow(unite(box, arrow), OW), kOutline);
+    shaded(p, box, Rgba::hex(0x3b82ff));
+    shaded(p, arrow, Rgba::hex(0x38d27a));
+    shine(p, {104, 60}, 12, 8);
+}
+
+void trophy(Painter& p) {
+    Shape cup = intersect(circle({128, 62}, 92), rounded_box({128, 100}, 80, 72, 0));
+    Shape handles = subtract(unite(ring({50, 96}, 30, 16), ring({206, 96}, 30, 16)),
+                             rounded_box({128, 96}, 60, 80, 0));
+    Shape stem = rounded_box({128, 178}, 18, 26, 6);
+    Shape base = rounded_box({128, 220}, 64, 18, 8);
+    p.fill(grow(unite({cup, handles, stem, base}), OW), kOutline);
+    shaded(p, handles, Rgba::hex(0xffcf33));
+    shaded(p, stem, Rgba::hex(0xe0a800));
+    shaded(p, base, Rgba::hex(0x8a5a2b));
+    shaded(p, cup, Rgba::hex(0xffcf33));
+    p.fill(star({128, 96}, 30, 13, 5), kWhite.with_alpha(0.85f));
+    shine(p, {92, 62}, 12, 22, 0.1f);
+}
+
+void nuke(Painter& p) {
+    // A round bomb with a lit fuse.
+    Shape body = circle({118, 150}, 90);
+    Shape cap = rounded_box({180, 62}, 24, 18, 6, 0.75f);
+    Shape fuse = capsule({190, 50}, {214, 24}, 6);
+    p.fill(grow(unite({body, cap, fuse}), OW), kOutline);
+    p.fill(fuse, Rgba::hex(0xc9a36b));
+    shaded(p, cap, Rgba::hex(0x6b7390));
+    shaded(p, body, Rgba::hex(0x2b3148));
+    p.fill(star({218, 20}, 30, 12, 8), Rgba::hex(0xffd23f));
+    p.fill(circle({218, 20}, 9), Rgba::hex(0xff6a1c));
+    shine(p, {80, 110}, 22, 14);
+}
+
+void coin(Painter& p) {
+    Shape body = circle({128, 128}, 104);
+    p.fill(grow(body, OW), kOutline);
+    shaded(p, body, Rgba::hex(0xffcf33));
+    p.fill(ring({128, 128}, 80, 8), Rgba::hex(0xe0a800));
+    p.fill(star({128, 128}, 50, 22, 5), Rgba::hex(0xfff1a0));
+    shine(p, {84, 84}, 20, 12);
+}
+
 struct Item {
     const char* name;
     void (*paint)(Painter&);
 };
 
 constexpr Item kItems[] = {
-    {"apple", apple},     {"strawberry", strawberry}, {"orange", orange},     {"grape", grape},
-    {"cherry", cherry},   {"donut", donut},           {"lollipop", lollipop}, {"candy", candy},
-    {"macaron", macaron}, {"cookie", cookie},         {"star", star_item},    {"crown", crown},
-    {"target", target},   {"hunter", hunter},         {"shield", shield},     {"magnet", magnet},
-    {"boost", boost},     {"punch", punch},           {"kaboom", kaboom},
+    {"apple", apple},       {"strawberry", strawberry},
+    {"orange", orange},     {"grape", grape},
+    {"cherry", cherry},     {"donut", donut},
+    {"lollipop", lollipop}, {"candy", candy},
+    {"macaron", macaron},   {"cookie", cookie},
+    {"star", star_item},    {"crown", crown},
+    {"target", target},     {"hunter", hunter},
+    {"shield", shield},     {"magnet", magnet},
+    {"boost", boost},       {"punch", punch},
+    {"kaboom", kaboom},     {"timer", timer},
+    {"bell", bell},         {"invite", invite},
+    {"share", share},       {"trophy", trophy},
+    {"nuke", nuke},         {"coin", coin},
 };
 
 }  // namespace
