@@ -1,8 +1,8 @@
 // Item images: the ten foods and the golden star the pellets show, the
 // markers above snakes (crown, target, hunter), the power icons (shield,
 // magnet, boost, punch), the nuke's "kaboom" burst, and the interface's
-// pictures (timer, bell, invite, share, trophy, nuke, coin). 256 by 256
-// pixels, cartoon shapes with a dark outline.
+// trophy, timer, nuke, coin, bell, invite and share. 256 by 256 pixels,
+// cartoon shapes with a dark outline.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -286,24 +286,96 @@ void kaboom(Painter& p) {
     p.fill(circle({128, 128}, 36), Rgba::hex(0xfff6d0));
 }
 
+void trophy(Painter& p) {
+    // A golden cup with two handles on a stem and a two-step base.
+    Shape cup = intersect(circle({128, 40}, 118), rounded_box({128, 92}, 84, 68, 8));
+    cup = unite(cup, rounded_box({128, 26}, 84, 12, 8));
+    Shape handles = unite(subtract(circle({52, 92}, 36), circle({52, 92}, 18)),
+                          subtract(circle({204, 92}, 36), circle({204, 92}, 18)));
+    handles = subtract(handles, rounded_box({128, 92}, 70, 60, 0));
+    Shape stem = polygon({{112, 152}, {144, 152}, {156, 196}, {100, 196}});
+    Shape base = unite(rounded_box({128, 206}, 66, 14, 6), rounded_box({128, 234}, 84, 14, 6));
+    p.fill(grow(unite({cup, handles, stem, base}), OW), kOutline);
+    const Rgba gold = Rgba::hex(0xffcf33);
+    shaded(p, handles, gold);
+    shaded(p, stem, Rgba::hex(0xe0a010));
+    shaded(p, base, Rgba::hex(0xe0a010));
+    p.fill(rounded_box({128, 234}, 44, 6, 3), Rgba::hex(0xffe680));
+    shaded(p, cup, gold);
+    p.fill(star({128, 92}, 34, 15, 5), Rgba::hex(0xfff1a0));
+    shine(p, {84, 60}, 12, 26, 0.1f);
+}
+
 void timer(Painter& p) {
-    // A stopwatch: the face, the crown button on top and one hand.
-    Shape face = circle({128, 142}, 94);
-    Shape crown = unite(rounded_box({128, 34}, 26, 14, 6), rounded_box({128, 52}, 10, 14, 3));
-    Shape ear = rounded_box({200, 66}, 12, 10, 4, 0.8f);
-    p.fill(grow(unite({face, crown, ear}), OW), kOutline);
-    shaded(p, crown, Rgba::hex(0xff9431));
-    shaded(p, ear, Rgba::hex(0xff9431));
-    shaded(p, face, Rgba::hex(0xff9431));
-    p.fill(circle({128, 142}, 72), kWhite);
-    for (int i = 0; i < 12; ++i) {
-        const float a = kPi * 2.0f * static_cast<float>(i) / 12.0f;
-        const P at{128 + 60 * std::cos(a), 142 + 60 * std::sin(a)};
-        p.fill(circle(at, i % 3 == 0 ? 6.0f : 3.5f), kOutline);
+    // A stopwatch: a round face under a crown button, hands at ten to two.
+    P c{128, 140};
+    Shape button = unite(rounded_box({128, 26}, 26, 14, 6), rounded_box({128, 42}, 12, 12, 2));
+    Shape lug = rounded_box({206, 52}, 14, 10, 4, 0.8f);
+    Shape body = circle(c, 104);
+    p.fill(grow(unite({button, lug, body}), OW), kOutline);
+    shaded(p, button, Rgba::hex(0xff4d5e));
+    shaded(p, lug, Rgba::hex(0xff4d5e));
+    shaded(p, body, Rgba::hex(0x3fa9ff));
+    Shape face = circle(c, 80);
+    p.fill(grow(face, 4.0f), kOutline);
+    p.fill(face, kWhite);
+    p.fill(crescent(face, 8, 10), Rgba::hex(0xd0d6e6));
+    for (int k = 0; k < 12; ++k) {
+        const float a = k * kPi / 6.0f;
+        const float r0 = k % 3 == 0 ? 56.0f : 62.0f;
+        p.fill(capsule({c.x + std::cos(a) * r0, c.y + std::sin(a) * r0},
+                       {c.x + std::cos(a) * 70.0f, c.y + std::sin(a) * 70.0f}, 4.0f),
+               kOutline);
     }
-    p.fill(capsule({128, 142}, {170, 104}, 7), Rgba::hex(0xff4d5e));
-    p.fill(circle({128, 142}, 11), kOutline);
-    shine(p, {84, 98}, 18, 10);
+    p.fill(capsule(c, {c.x + 34, c.y - 40}, 7.0f), kOutline);
+    p.fill(capsule(c, {c.x - 28, c.y - 24}, 7.0f), kOutline);
+    p.fill(circle(c, 11), Rgba::hex(0xff4d5e));
+    shine(p, {82, 86}, 16, 9);
+}
+
+void nuke(Painter& p) {
+    // A round bomb with a burning fuse and a radiation sign.
+    P c{120, 150};
+    Shape bomb = circle(c, 92);
+    Shape cap = rounded_box({174, 70}, 22, 16, 5, 0.8f);
+    Shape fuse = unite(capsule({184, 60}, {204, 40}, 7), capsule({204, 40}, {224, 34}, 7));
+    Shape spark = star({232, 26}, 26, 10, 8);
+    p.fill(grow(unite({bomb, cap, fuse}), OW), kOutline);
+    p.fill(fuse, Rgba::hex(0xe0a860));
+    shaded(p, cap, Rgba::hex(0x8a94b0));
+    shaded(p, bomb, Rgba::hex(0x2b3566));
+    // The sign: a yellow disc with three dark blades around a dark hub.
+    p.fill(circle(c, 52), Rgba::hex(0xffd23f));
+    Shape blades = [c](P q) {
+        float dx = q.x - c.x, dy = q.y - c.y;
+        float r = std::sqrt(dx * dx + dy * dy);
+        float a = std::atan2(dy, dx) + kPi / 2.0f;
+        float sector = std::fmod(a + 2.0f * kPi, 2.0f * kPi / 3.0f) - kPi / 3.0f;
+        float ang = std::fabs(sector) * r - kPi / 6.0f * r;  // outside the 60-degree wedge
+        float radial = std::max(14.0f - r, r - 44.0f);
+        return std::max(ang, radial);
+    };
+    p.fill(blades, Rgba::hex(0x1b2a7a));
+    p.fill(circle(c, 9), Rgba::hex(0x1b2a7a));
+    p.fill(grow(spark, 4.0f), Rgba::hex(0xff6a1c));
+    p.fill(spark, Rgba::hex(0xffd23f));
+    shine(p, {78, 104}, 20, 11);
+}
+
+void coin(Painter& p) {
+    // A gold coin, seen a little from the side, with a star on its face.
+    P c{128, 128};
+    Shape edge = ellipse({128, 140}, 104, 110);
+    Shape face = ellipse(c, 104, 110);
+    p.fill(grow(unite(edge, face), OW), kOutline);
+    p.fill(edge, Rgba::hex(0xd08a10));
+    shaded(p, face, Rgba::hex(0xffcf33));
+    Shape rim = subtract(ellipse(c, 82, 88), ellipse(c, 72, 78));
+    p.fill(rim, Rgba::hex(0xe0a010));
+    Shape s = star(c, 54, 24, 5);
+    p.fill(grow(s, 4.0f), Rgba::hex(0xe0a010));
+    p.fill(s, Rgba::hex(0xffe680));
+    shine(p, {78, 72}, 16, 28, 0.4f);
 }
 
 void bell(Painter& p) {
@@ -345,44 +417,6 @@ void share(Painter& p) {
     shine(p, {104, 60}, 12, 8);
 }
 
-void trophy(Painter& p) {
-    Shape cup = intersect(circle({128, 62}, 92), rounded_box({128, 100}, 80, 72, 0));
-    Shape handles = subtract(unite(ring({50, 96}, 30, 16), ring({206, 96}, 30, 16)),
-                             rounded_box({128, 96}, 60, 80, 0));
-    Shape stem = rounded_box({128, 178}, 18, 26, 6);
-    Shape base = rounded_box({128, 220}, 64, 18, 8);
-    p.fill(grow(unite({cup, handles, stem, base}), OW), kOutline);
-    shaded(p, handles, Rgba::hex(0xffcf33));
-    shaded(p, stem, Rgba::hex(0xe0a800));
-    shaded(p, base, Rgba::hex(0x8a5a2b));
-    shaded(p, cup, Rgba::hex(0xffcf33));
-    p.fill(star({128, 96}, 30, 13, 5), kWhite.with_alpha(0.85f));
-    shine(p, {92, 62}, 12, 22, 0.1f);
-}
-
-void nuke(Painter& p) {
-    // A round bomb with a lit fuse.
-    Shape body = circle({118, 150}, 90);
-    Shape cap = rounded_box({180, 62}, 24, 18, 6, 0.75f);
-    Shape fuse = capsule({190, 50}, {214, 24}, 6);
-    p.fill(grow(unite({body, cap, fuse}), OW), kOutline);
-    p.fill(fuse, Rgba::hex(0xc9a36b));
-    shaded(p, cap, Rgba::hex(0x6b7390));
-    shaded(p, body, Rgba::hex(0x2b3148));
-    p.fill(star({218, 20}, 30, 12, 8), Rgba::hex(0xffd23f));
-    p.fill(circle({218, 20}, 9), Rgba::hex(0xff6a1c));
-    shine(p, {80, 110}, 22, 14);
-}
-
-void coin(Painter& p) {
-    Shape body = circle({128, 128}, 104);
-    p.fill(grow(body, OW), kOutline);
-    shaded(p, body, Rgba::hex(0xffcf33));
-    p.fill(ring({128, 128}, 80, 8), Rgba::hex(0xe0a800));
-    p.fill(star({128, 128}, 50, 22, 5), Rgba::hex(0xfff1a0));
-    shine(p, {84, 84}, 20, 12);
-}
-
 struct Item {
     const char* name;
     void (*paint)(Painter&);
@@ -398,10 +432,10 @@ constexpr Item kItems[] = {
     {"target", target},     {"hunter", hunter},
     {"shield", shield},     {"magnet", magnet},
     {"boost", boost},       {"punch", punch},
-    {"kaboom", kaboom},     {"timer", timer},
-    {"bell", bell},         {"invite", invite},
-    {"share", share},       {"trophy", trophy},
-    {"nuke", nuke},         {"coin", coin},
+    {"kaboom", kaboom},     {"trophy", trophy},
+    {"timer", timer},       {"nuke", nuke},
+    {"coin", coin},         {"bell", bell},
+    {"invite", invite},     {"share", share},
 };
 
 }  // namespace
