@@ -1,7 +1,7 @@
 // Item images: the ten foods and the golden star the pellets show, the
 // markers above snakes (crown, target, hunter), the power icons (shield,
 // magnet, boost, punch), the nuke's "kaboom" burst, and the interface's
-// trophy, timer, nuke and coin. 256 by 256 pixels,
+// trophy, timer, nuke, coin, bell, invite and share. 256 by 256 pixels,
 // cartoon shapes with a dark outline.
 #include <cmath>
 #include <cstdio>
@@ -378,6 +378,45 @@ void coin(Painter& p) {
     shine(p, {78, 72}, 16, 28, 0.4f);
 }
 
+void bell(Painter& p) {
+    Shape body = unite(intersect(circle({128, 118}, 82), rounded_box({128, 110}, 90, 80, 0)),
+                       rounded_box({128, 170}, 98, 26, 20));
+    Shape top = circle({128, 34}, 16);
+    Shape clapper = circle({128, 214}, 22);
+    p.fill(grow(unite({body, top, clapper}), OW), kOutline);
+    shaded(p, clapper, Rgba::hex(0xe0a800));
+    shaded(p, top, Rgba::hex(0xffd23f));
+    shaded(p, body, Rgba::hex(0xffd23f));
+    p.fill(rounded_box({128, 176}, 86, 6, 3), Rgba::hex(0xe0a800));
+    shine(p, {94, 96}, 14, 30, 0.2f);
+}
+
+void invite(Painter& p) {
+    // An envelope with a heart seal.
+    Shape body = rounded_box({128, 140}, 110, 76, 18);
+    p.fill(grow(body, OW), kOutline);
+    shaded(p, body, kWhite);
+    Shape flap = intersect(polygon({{18, 64}, {238, 64}, {128, 150}}), body);
+    p.fill(grow(flap, 4), kOutline);
+    p.fill(flap, Rgba::hex(0xe8f0ff));
+    Shape heart = unite({circle({114, 144}, 18), circle({142, 144}, 18),
+                         polygon({{97, 152}, {159, 152}, {128, 186}})});
+    p.fill(grow(heart, 5), kOutline);
+    p.fill(heart, Rgba::hex(0xff4d5e));
+}
+
+void share(Painter& p) {
+    // An arrow leaving an open box.
+    Shape box = subtract(rounded_box({128, 170}, 92, 66, 22), rounded_box({128, 140}, 56, 70, 10));
+    Shape arrow = unite(
+        polygon({{128, 14}, {194, 84}, {150, 84}, {150, 164}, {106, 164}, {106, 84}, {62, 84}}),
+        circle({128, 164}, 0.1f));
+    p.fill(grow(unite(box, arrow), OW), kOutline);
+    shaded(p, box, Rgba::hex(0x3b82ff));
+    shaded(p, arrow, Rgba::hex(0x38d27a));
+    shine(p, {104, 60}, 12, 8);
+}
+
 struct Item {
     const char* name;
     void (*paint)(Painter&);
@@ -395,7 +434,8 @@ constexpr Item kItems[] = {
     {"boost", boost},       {"punch", punch},
     {"kaboom", kaboom},     {"trophy", trophy},
     {"timer", timer},       {"nuke", nuke},
-    {"coin", coin},
+    {"coin", coin},         {"bell", bell},
+    {"invite", invite},     {"share", share},
 };
 
 }  // namespace
