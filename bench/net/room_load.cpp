@@ -18,11 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "bench_server.h"
 #include "net/server/server_process.h"
 #include "platform/sys/files.h"
 
 using namespace zibble;
 using namespace zibble::test;
+using zibble::bench::arg_int;
+using zibble::bench::pct;
 
 namespace {
 
@@ -78,13 +81,6 @@ std::string player_name(char letter, int n) {
     return s;
 }
 
-double pct(std::vector<double> v, double q) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const auto i = static_cast<std::size_t>(std::ceil(q * static_cast<double>(v.size()))) - 1;
-    return v[std::min(i, v.size() - 1)];
-}
-
 double cpu_seconds(int pid) {
     const std::string s = read_file("/proc/" + std::to_string(pid) + "/stat").value_or("");
     const auto close = s.rfind(')');
@@ -107,14 +103,6 @@ double own_cpu_seconds() {
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-int arg_int(int argc, char** argv, const std::string& name, int def) {
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a.rfind(name, 0) == 0) return std::stoi(a.substr(name.size()));
-    }
-    return def;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -122,7 +110,9 @@ int main(int argc, char** argv) {
     const int seconds = arg_int(argc, argv, "--seconds=", 35);
     const int warmup = arg_int(argc, argv, "--warmup=", 5);
     const int port = free_loopback_port();
-    ServerProcess server({"--server", "--port=" + std::to_string(port), "--bind=127.0.0.1"});
+    // Every room is made from this one address.
+    ServerProcess server({"--server", "--port=" + std::to_string(port), "--bind=127.0.0.1",
+                          "--room-creates-per-minute=0"});
     const auto t_start = SteadyClock::now();
     auto now = [&] { return std::chrono::duration<double>(SteadyClock::now() - t_start).count(); };
     if (!server.wait_for_line("listening on")) {

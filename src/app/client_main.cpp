@@ -29,21 +29,11 @@
 #include "services/service_host.h"
 #include "services/session_api.h"
 #include "services/updater.h"
+#include "ui/hud/hud.h"
+#include "ui/menus/main_menu.h"
+#include "ui/menus/ui_invites.h"
 
 namespace {
-
-// Stands in for the main menu until the game has one: it starts an offline
-// Endless match.
-class MenuStandIn final : public zibble::Node {
-  public:
-    MenuStandIn() : Node("MainMenu") {}
-    void on_ready() override {
-        call_deferred([] {
-            if (zibble::SessionApi* s = zibble::SessionApi::current())
-                s->start_offline(zibble::Mode::ENDLESS);
-        });
-    }
-};
 
 // The boot updater, made before anything reads a resource: it mounts a
 // stored, verified patch pack while it is constructed.
@@ -117,12 +107,16 @@ extern "C" __attribute__((visibility("default"))) int zibble_client_main(int arg
     // The session is there before the entry scene: its API base is ready for
     // the boot check.
     tree.add_singleton(std::make_unique<zibble::Session>());
+    // The in-game overlay's ROOM button opens the invites layer's panel.
+    zibble::ui::Hud::invite_panel = [](const std::string& code) {
+        return zibble::ui::UiInvites::open_invite_panel(code);
+    };
     tree.register_scene(std::string(zibble::ClientEntry::SCENE),
                         [] { return std::make_unique<zibble::ClientEntry>(); });
     tree.register_scene(std::string(zibble::Session::GAME_SCENE),
                         [] { return std::make_unique<zibble::Game>(); });
     tree.register_scene(std::string(zibble::Session::MENU_SCENE),
-                        [] { return std::make_unique<MenuStandIn>(); });
+                        [] { return std::make_unique<zibble::ui::MainMenu>(); });
     tree.change_scene(std::string(zibble::ClientEntry::SCENE));
 
     std::printf("zibble: client running (video %s, %s, sound %s)\n",
@@ -139,6 +133,7 @@ extern "C" __attribute__((visibility("default"))) int zibble_client_main(int arg
     // The session closes its match before the services it reports to go.
     if (zibble::Node* session = tree.singleton(zibble::Session::NAME))
         tree.root()->remove_child(session);
+    zibble::ui::Hud::invite_panel = nullptr;
     zibble::LingerList::instance().clear();
     zibble::LingerList::instance().set_frame_signal(nullptr);
     zibble::PlayerService::destroy_service();

@@ -24,6 +24,27 @@ int parse_port(std::string_view text) {
     return static_cast<int>(negative ? -v : v);
 }
 
+// A whole number or decimal, nothing else; false leaves `out` alone.
+bool parse_number(const std::string& text, double& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !(v == v)) return false;
+    out = v;
+    return true;
+}
+
+std::vector<std::string> split_commas(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    while (at <= text.size() && !text.empty()) {
+        const std::size_t comma = std::min(text.find(',', at), text.size());
+        if (comma > at) out.push_back(text.substr(at, comma - at));
+        at = comma + 1;
+    }
+    return out;
+}
+
 bool value_of(const std::string& arg, std::string_view prefix, std::string& out) {
     if (arg.rfind(prefix, 0) != 0) return false;
     out = arg.substr(prefix.size());
@@ -57,6 +78,10 @@ net::RoomServerSettings server_settings_from(const std::vector<std::string>& arg
             s.shutdown_file = v;
         } else if (value_of(arg, "--api-url=", v)) {
             s.api_url = v;
+        } else if (value_of(arg, "--trusted-proxies=", v)) {
+            s.trusted_proxies = split_commas(v);
+        } else if (value_of(arg, "--room-creates-per-minute=", v)) {
+            parse_number(v, s.room_creates_per_minute);
         }
     }
     if (s.port < 0) s.port = 0;

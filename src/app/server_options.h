@@ -22,6 +22,9 @@ std::string process_env(const char* name);
 //   --stub-sim        every room gets the stub simulation
 //   --shutdown-file=P a file whose appearance starts a graceful shutdown
 //   --api-url=URL     the player API base
+//   --trusted-proxies=A,B  the proxies whose X-Forwarded-For is believed
+//                     (address literals; empty for none; loopback by default)
+//   --room-creates-per-minute=N  rooms one address may create a minute (0: no limit)
 // Then ZIBBLE_API_URL when no API base is set yet, and ZIBBLE_INTERNAL_KEY
 // when no key is set (no argument carries the key).
 net::RoomServerSettings server_settings_from(const std::vector<std::string>& args,

@@ -149,6 +149,7 @@ void BotBrain::think(GameSim& world, SimSnake& snake) {
     me.hit = snake.radius * GameConfig::HITBOX_FACTOR;
     me.safety = of_tier(BotTiers::SAFETY, tier);
     me.id = snake.id;
+    me.slot = snake.slot;
     me.tick = world.tick;
     const double speed_mult = snake.has_power(PowerUp::SPEED) ? GameConfig::SPEED_POWER_MULT : 1.0;
     const double reach_max =
@@ -378,7 +379,7 @@ bool BotBrain::punch_target(const GameSim& world, const SimSnake& snake, double&
     int best_slot = -1;
     scan_square(grid, me.hx, me.hy, PUNCH_SEEK, [&](std::size_t si, const SpatialHash::Item& it) {
         const auto owner = static_cast<std::size_t>(it.data);
-        if (it.data != me.id && it.data >= 0 && owner < ids && world.seg_harmless[owner] == 0 &&
+        if (it.data != me.slot && it.data >= 0 && owner < ids && world.seg_harmless[owner] == 0 &&
             si < world.seg_odo.size() && world.seg_odo[si] >= world.seg_tail[owner]) {
             const double ddx = it.pos.x - me.hx, ddy = it.pos.y - me.hy;
             const double d2 = ddx * ddx + ddy * ddy;
@@ -391,7 +392,7 @@ bool BotBrain::punch_target(const GameSim& world, const SimSnake& snake, double&
     });
     if (best_slot < 0) return false;
     const SpatialHash::Item& it = grid.items[static_cast<std::size_t>(best_slot)];
-    const SimSnake* victim = world.get_snake(it.data);
+    const SimSnake* victim = world.snake_in_slot(it.data);
     if (!victim || !victim->alive || victim->is_safe() ||
         victim->mass <= GameConfig::START_MASS + 1.0 ||
         (!victim->is_bot && victim->mass < HUNT_HUMAN_MIN_MASS))
@@ -576,7 +577,7 @@ bool BotBrain::blocked(const GameSim& world, double px, double py) const {
     return scan_square(
         grid, px, py, me.probe_reach, [&](std::size_t si, const SpatialHash::Item& it) {
             const auto owner = static_cast<std::size_t>(it.data);
-            if (it.data == me.id || it.data < 0 || owner >= ids) return false;
+            if (it.data == me.slot || it.data < 0 || owner >= ids) return false;
             // Distance before the odometer: most samples are too far.
             const double lim = me.hit + world.seg_hit[owner] + me.safety;
             const double ddx = it.pos.x - px, ddy = it.pos.y - py;

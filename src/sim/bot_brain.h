@@ -123,6 +123,7 @@ class BotBrain {
         // Half side of the segment-grid square a probe scans.
         double probe_reach = 0.0;
         int64_t id = -1;
+        int32_t slot = -1;  // of its per-snake storage: what the segment grid names
         int64_t tick = 0;
     };
 

@@ -64,27 +64,41 @@ GameSim::~GameSim() = default;
 
 // ---------------------------------------------------------------- registry
 
-void GameSim::grow_per_id(int64_t id) {
-    auto need = static_cast<std::size_t>(id) + 1;
-    if (need <= snake_by_id_.size()) return;
-    std::size_t n = std::max(need, 2 * snake_by_id_.size() + 8);
-    snake_by_id_.resize(n, nullptr);
+int32_t GameSim::take_slot() {
+    if (!free_slots_.empty()) {
+        const int32_t slot = free_slots_.back();
+        free_slots_.pop_back();
+        return slot;
+    }
+    const auto slot = static_cast<int32_t>(snake_by_slot_.size());
+    const std::size_t n = snake_by_slot_.size() + 1;
+    snake_by_slot_.resize(n, nullptr);
     seg_tail.resize(n, 0.0);
     seg_hit.resize(n, 0.0f);
     seg_harmless.resize(n, 0);
-    head_of_id_.resize(n);
+    head_of_slot_.resize(n);
     hist_odo.resize(n * HIST_LEN, 0.0);
     hist_tail.resize(n * HIST_LEN, 0.0);
+    return slot;
+}
+
+void GameSim::release_slot(int32_t slot) {
+    const auto i = static_cast<std::size_t>(slot);
+    snake_by_slot_[i] = nullptr;
+    seg_tail[i] = 0.0;
+    seg_hit[i] = 0.0f;
+    seg_harmless[i] = 1;
+    free_slots_.push_back(slot);
 }
 
 SimSnake* GameSim::get_snake(int64_t id) {
-    if (id < 0 || static_cast<std::size_t>(id) >= snake_by_id_.size()) return nullptr;
-    return snake_by_id_[static_cast<std::size_t>(id)];
+    auto it = snake_by_id_.find(id);
+    return it == snake_by_id_.end() ? nullptr : it->second;
 }
 
 const SimSnake* GameSim::get_snake(int64_t id) const {
-    if (id < 0 || static_cast<std::size_t>(id) >= snake_by_id_.size()) return nullptr;
-    return snake_by_id_[static_cast<std::size_t>(id)];
+    auto it = snake_by_id_.find(id);
+    return it == snake_by_id_.end() ? nullptr : it->second;
 }
 
 int64_t GameSim::count_bots() const {
@@ -112,8 +126,9 @@ int64_t GameSim::add_snake(std::string_view name, int skin, bool is_bot, int emo
     s.emote = (emote >= 0 && !is_bot) ? emote : static_cast<int>(rng.randi_range(0, EMOTE_ID_MAX));
     s.quip = (quip >= 0 && !is_bot) ? quip : static_cast<int>(rng.randi_range(0, EMOTE_ID_MAX));
     if (is_bot) s.brain = std::make_unique<BotBrain>(*this, s);
-    grow_per_id(id);
-    snake_by_id_[static_cast<std::size_t>(id)] = &s;
+    s.slot = take_slot();
+    snake_by_slot_[static_cast<std::size_t>(s.slot)] = &s;
+    snake_by_id_[id] = &s;
     snake_list_.push_back(std::move(owned));
     if (!is_bot) ++human_count_;
     spawn(s);
@@ -127,7 +142,8 @@ void GameSim::remove_snake(int64_t id) {
     clear_nemesis_refs(id);
     const bool had_lag = s->lag_ticks > 0;
     if (!s->is_bot) --human_count_;
-    snake_by_id_[static_cast<std::size_t>(id)] = nullptr;
+    snake_by_id_.erase(id);
+    release_slot(s->slot);
     auto it = std::find_if(snake_list_.begin(), snake_list_.end(),
                            [s](const std::unique_ptr<SimSnake>& p) { return p.get() == s; });
     snake_list_.erase(it);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -105,6 +106,13 @@ class GameSim final : public Simulation {
     // --- Queries ---
     SimSnake* get_snake(int64_t id);
     const SimSnake* get_snake(int64_t id) const;
+    // The snake whose per-snake storage is at `slot` (what the segment grid
+    // holds); null for a free slot.
+    const SimSnake* snake_in_slot(int32_t slot) const {
+        return slot >= 0 && static_cast<std::size_t>(slot) < snake_by_slot_.size()
+                   ? snake_by_slot_[static_cast<std::size_t>(slot)]
+                   : nullptr;
+    }
     // Every snake in order of addition, dead ones included.
     const std::vector<std::unique_ptr<SimSnake>>& snake_list() const { return snake_list_; }
     const SimPellet* find_pellet(int64_t id) const;
@@ -161,16 +169,19 @@ class GameSim final : public Simulation {
     bool think_budget = false;
     // What the thinks of one think pass read of the snakes (filled by the brains).
     BotPassView bot_view;
-    // Segment grid of body samples (data: owner id) and pellet grid (data: the
+    // Segment grid of body samples (data: owner slot) and pellet grid (data: the
     // pellet id's low 32 bits, value: pellet value; look pellets up by slot).
     SpatialHash seg_grid;
     SpatialHash pellet_grid;
-    std::vector<double> seg_odo;        // per segment-grid slot: odometer at laying
-    std::vector<double> seg_tail;       // per snake id: tail odometer (odo - body_len)
-    std::vector<float> seg_hit;         // per snake id: hit radius
-    std::vector<uint8_t> seg_harmless;  // per snake id: 1 while it cannot kill
-    std::vector<double> hist_odo;       // per snake id x HIST_LEN: head odometer by tick
-    std::vector<double> hist_tail;      // per snake id x HIST_LEN: tail odometer by tick
+    std::vector<double> seg_odo;  // per segment-grid slot: odometer at laying
+    // Per-snake storage is indexed by the snake's slot, not its id: ids are
+    // never used twice, but the slot of a removed snake is given to the next
+    // one, so a long-lived room's joins and respawns do not grow it.
+    std::vector<double> seg_tail;       // per slot: tail odometer (odo - body_len)
+    std::vector<float> seg_hit;         // per slot: hit radius (0 while free)
+    std::vector<uint8_t> seg_harmless;  // per slot: 1 while it cannot kill
+    std::vector<double> hist_odo;       // per slot x HIST_LEN: head odometer by tick
+    std::vector<double> hist_tail;      // per slot x HIST_LEN: tail odometer by tick
     // Dense pellet arrays of the light-events mode.
     std::vector<Vec2> dense_pos;
     std::vector<float> dense_value;
@@ -202,7 +213,9 @@ class GameSim final : public Simulation {
 
     // Registry and events.
     void push(SimEvent e) { events_.push_back(std::move(e)); }
-    void grow_per_id(int64_t id);
+    // A free slot of per-snake storage (grown when none is free) and its release.
+    int32_t take_slot();
+    void release_slot(int32_t slot);
     void reserve_snake_storage(SimSnake& s);
     int64_t count_bots() const;
 
@@ -274,7 +287,9 @@ class GameSim final : public Simulation {
 
     // Snakes.
     std::vector<std::unique_ptr<SimSnake>> snake_list_;
-    std::vector<SimSnake*> snake_by_id_;
+    std::unordered_map<int64_t, SimSnake*> snake_by_id_;
+    std::vector<SimSnake*> snake_by_slot_;
+    std::vector<int32_t> free_slots_;
     int64_t human_count_ = 0;
     // Pellets in order of creation; removed ones stay as holes (slot -1) until
     // the store is compacted.
@@ -314,7 +329,7 @@ class GameSim final : public Simulation {
     std::vector<double> alive_hit_;
     std::vector<std::pair<int, int>> head_pairs_;
     HeadPairFinder pair_finder_;
-    std::vector<Vec2> head_of_id_;
+    std::vector<Vec2> head_of_slot_;
     double max_seg_hit_ = 0.0;  // largest hit radius of this tick's live snakes
     std::vector<int32_t> found_;
     std::vector<Vec2> focus_;

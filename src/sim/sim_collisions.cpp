@@ -25,9 +25,9 @@ void GameSim::detect_collisions() {
         alive_.push_back(p.get());
         alive_head_.push_back(p->head());
         alive_hit_.push_back(p->radius * GameConfig::HITBOX_FACTOR);
-        head_of_id_[static_cast<std::size_t>(p->id)] = p->head();
+        head_of_slot_[static_cast<std::size_t>(p->slot)] = p->head();
         max_seg_hit_ =
-            std::max(max_seg_hit_, static_cast<double>(seg_hit[static_cast<std::size_t>(p->id)]));
+            std::max(max_seg_hit_, static_cast<double>(seg_hit[static_cast<std::size_t>(p->slot)]));
     }
     auto list = [&](SimSnake& victim, int64_t killer, DeathCause cause) {
         if (victim.pending_death) return;
@@ -69,7 +69,7 @@ bool GameSim::body_hit(const SimSnake& a, Vec2 head, double hit, int64_t& killer
     const SpatialHash& g = seg_grid;
     const int x0 = g.coord(head.x - reach), x1 = g.coord(head.x + reach);
     const int y0 = g.coord(head.y - reach), y1 = g.coord(head.y + reach);
-    const auto self = static_cast<int32_t>(a.id);
+    const int32_t self = a.slot;
     const bool lagged = a.lag_ticks > 0;
     const double bound = (hit + max_seg_hit_) * (hit + max_seg_hit_);
     for (int row = y0; row <= y1; ++row) {
@@ -89,17 +89,17 @@ bool GameSim::body_hit(const SimSnake& a, Vec2 head, double hit, int64_t& killer
                 if (d2 >= touch * touch || seg_harmless[oi] != 0) continue;
                 const double odo = seg_odo[si];
                 if (lagged) {
-                    const SimSnake* o = snake_by_id_[oi];
+                    const SimSnake* o = snake_by_slot_[oi];
                     const std::size_t h = hist_index(*o, a.lag_ticks);
                     if (odo < hist_tail[h] || odo > hist_odo[h]) continue;
                 } else if (odo < seg_tail[oi]) {
                     continue;
                 }
                 // Near the owner's own head only the head-on rule applies.
-                const SimSnake* o = snake_by_id_[oi];
+                const SimSnake* o = snake_by_slot_[oi];
                 const double zone = hit + o->radius * GameConfig::HITBOX_FACTOR;
-                if (head.distance_squared_to(head_of_id_[oi]) < zone * zone) continue;
-                killer = owner;
+                if (head.distance_squared_to(head_of_slot_[oi]) < zone * zone) continue;
+                killer = o->id;
                 return true;
             }
         }

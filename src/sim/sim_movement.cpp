@@ -95,7 +95,7 @@ Vec2 GameSim::tail_position(const SimSnake& s) const {
 }
 
 void GameSim::insert_sample(SimSnake& s, Vec2 p) {
-    const int slot = seg_grid.link_uncounted(p, static_cast<int32_t>(s.id));
+    const int slot = seg_grid.link_uncounted(p, s.slot);
     if (seg_odo.size() < static_cast<std::size_t>(seg_grid.capacity))
         seg_odo.resize(static_cast<std::size_t>(seg_grid.capacity), 0.0);
     seg_odo[static_cast<std::size_t>(slot)] = s.next_sample_odo;
@@ -137,7 +137,7 @@ void GameSim::trim_samples(SimSnake& s, double cut) {
 std::size_t GameSim::hist_index(const SimSnake& owner, int k) const {
     const int64_t kk = std::min<int64_t>(k, tick - owner.hist_from);
     const int64_t t = tick - kk;
-    return static_cast<std::size_t>(owner.id) * HIST_LEN + static_cast<std::size_t>(t % HIST_LEN);
+    return static_cast<std::size_t>(owner.slot) * HIST_LEN + static_cast<std::size_t>(t % HIST_LEN);
 }
 
 void GameSim::trim_after_move(SimSnake& s) {
@@ -151,7 +151,7 @@ void GameSim::trim_after_move(SimSnake& s) {
     }
     // Keep every sample that was body during the last max_lag_ ticks.
     const int64_t k = std::min<int64_t>(max_lag_, tick - s.hist_from);
-    const std::size_t base = static_cast<std::size_t>(s.id) * HIST_LEN;
+    const std::size_t base = static_cast<std::size_t>(s.slot) * HIST_LEN;
     double bound = tail;
     if (k > 0)
         bound = std::min(bound, hist_tail[base + static_cast<std::size_t>((tick - k) % HIST_LEN)]);
@@ -195,14 +195,13 @@ void GameSim::after_teleport(SimSnake& s) {
     s.prev_head = s.head();
     s.prev_angle = s.angle;
     s.prev_mass = s.mass;
-    grow_per_id(s.id);
     s.hist_from = tick;
     relay_samples(s);
     refresh_segments(s);
 }
 
 void GameSim::refresh_segments(SimSnake& s) {
-    const auto id = static_cast<std::size_t>(s.id);
+    const auto id = static_cast<std::size_t>(s.slot);
     const double tail = s.odo - s.body_len;
     seg_hit[id] = static_cast<float>(s.radius * GameConfig::HITBOX_FACTOR);
     seg_tail[id] = tail;

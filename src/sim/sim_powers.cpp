@@ -199,7 +199,7 @@ bool GameSim::try_punch(SimSnake& s) {
     const SpatialHash& g = seg_grid;
     const int x0 = g.coord(head.x - search), x1 = g.coord(head.x + search);
     const int y0 = g.coord(head.y - search), y1 = g.coord(head.y + search);
-    const auto self = static_cast<int32_t>(s.id);
+    const int32_t self = s.slot;
     SimSnake* victim = nullptr;
     Vec2 struck;
     double best_gap = 0.0;
@@ -214,7 +214,7 @@ bool GameSim::try_punch(SimSnake& s) {
                 if (seg_odo[si] < seg_tail[oi]) continue;
                 const double d2 = head.distance_squared_to(g.items[si].pos);
                 if (d2 > search * search) continue;
-                SimSnake* o = snake_by_id_[oi];
+                SimSnake* o = snake_by_slot_[oi];
                 const double gap = std::sqrt(d2) - o->radius;
                 if (gap > reach || !o->alive || o->is_safe() ||
                     o->mass <= GameConfig::START_MASS + 0.0001)

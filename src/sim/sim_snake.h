@@ -38,6 +38,7 @@ class SimSnake final : public SnakeRecord {
     // powers, punch_hits_left, path.
     // Read by every per-snake pass of a tick: kept next to the trail's head.
     double radius = 0.0;
+    int32_t slot = -1;           // index of its per-snake storage in the world (see GameSim)
     bool pending_death = false;  // marked by this tick's collision pass
     int lag_ticks = 0;
     double nuke_cooldown = 0.0;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -93,6 +94,34 @@ TEST_F(ServerOptions, SettingsFromTheCommandLineAndEnvironment) {
     EXPECT_EQ(log[1], "player API at http://127.0.0.1:7777/ (verify + match reports)");
     for (const auto& line : log)
         EXPECT_EQ(line.find("sekrit"), std::string::npos) << line;
+}
+
+TEST_F(ServerOptions, TrustedProxiesAndTheRateOfRoomCreates) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> proxies;
+        double rate;
+    };
+    const std::vector<Case> cases = {
+        {{}, {"127.0.0.1", "::1"}, 10.0},
+        {{"--trusted-proxies=10.1.2.3,::1", "--room-creates-per-minute=2.5"},
+         {"10.1.2.3", "::1"},
+         2.5},
+        {{"--trusted-proxies=", "--room-creates-per-minute=0"}, {}, 0.0},
+        {{"--room-creates-per-minute=lots"}, {"127.0.0.1", "::1"}, 10.0},  // not a number: default
+    };
+    for (const Case& c : cases) {
+        const net::RoomServer& s = started(c.args);
+        EXPECT_EQ(s.settings().trusted_proxies, c.proxies) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(s.settings().room_creates_per_minute, c.rate) << ::testing::PrintToString(c.args);
+    }
+    // A proxy that is no address is reported at start-up.
+    started({"--trusted-proxies=127.0.0.1,nginx.local"});
+    EXPECT_NE(
+        std::find(log.begin(), log.end(),
+                  "WARNING: trusted proxy 'nginx.local' is not an address: X-Forwarded-For is "
+                  "ignored"),
+        log.end());
 }
 
 TEST_F(ServerOptions, EnvironmentFillsOnlyWhatIsStillUnset) {

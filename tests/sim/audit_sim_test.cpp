@@ -148,10 +148,12 @@ Verdict reference_verdict(const GameSim& w, const SimSnake& x) {
     for (int slot = 0; slot < g.capacity; ++slot) {
         const auto si = static_cast<std::size_t>(slot);
         if (g.cell_of[si] < 0) continue;
-        const int64_t owner = g.items[si].data;
-        if (owner == x.id) continue;
-        const auto oi = static_cast<std::size_t>(owner);
-        const SimSnake* o = w.get_snake(owner);
+        // The grid names the owner by its storage slot.
+        const int32_t owner_slot = g.items[si].data;
+        if (owner_slot == x.slot) continue;
+        const auto oi = static_cast<std::size_t>(owner_slot);
+        const SimSnake* o = w.snake_in_slot(owner_slot);
+        const int64_t owner = o->id;
         if (w.seg_harmless[oi] != 0) continue;
         const double odo = w.seg_odo[si];
         if (x.lag_ticks > 0) {
@@ -300,7 +302,7 @@ TEST(AuditSimTest, HistoryTrimAndPelletBooksOverALongRun) {
             std::vector<double> now;
             for (std::size_t i = s.cs_start; i < s.cs_slots.size(); ++i) {
                 const auto slot = static_cast<std::size_t>(s.cs_slots[i]);
-                ASSERT_EQ(w.seg_grid.items[slot].data, s.id);
+                ASSERT_EQ(w.seg_grid.items[slot].data, s.slot);
                 ASSERT_GE(w.seg_grid.cell_of[slot], 0);
                 if (!now.empty()) {
                     ASSERT_GT(w.seg_odo[slot], now.back());
@@ -314,8 +316,8 @@ TEST(AuditSimTest, HistoryTrimAndPelletBooksOverALongRun) {
             }
             const double tail = s.odo - s.body_len;
             tails[id][static_cast<std::size_t>(tick)] = tail;
-            const std::size_t h =
-                id * GameSim::HIST_LEN + static_cast<std::size_t>(tick % GameSim::HIST_LEN);
+            const std::size_t h = static_cast<std::size_t>(s.slot) * GameSim::HIST_LEN +
+                                  static_cast<std::size_t>(tick % GameSim::HIST_LEN);
             ASSERT_EQ(w.hist_odo[h], s.odo) << "tick " << tick;
             ASSERT_EQ(w.hist_tail[h], tail) << "tick " << tick;
             if (s.spawn_tick < tick && !odos[id].empty() && !now.empty()) {

@@ -103,7 +103,7 @@ struct Ref {
                 for (int32_t s = g.cell_head[static_cast<std::size_t>(cy * g.dim + cx)]; s >= 0;
                      s = g.items[static_cast<std::size_t>(s)].nxt) {
                     const auto& it = g.items[static_cast<std::size_t>(s)];
-                    if (it.data == me.id) continue;
+                    if (it.data == me.slot) continue;  // the grid names owners by slot
                     const auto o = static_cast<std::size_t>(it.data);
                     if (!(w.seg_odo[static_cast<std::size_t>(s)] >= w.seg_tail[o])) continue;
                     if ((it.pos - p).length() < hit + w.seg_hit[o] + safety) return true;
@@ -324,7 +324,7 @@ struct Ref {
                 for (int32_t s = g.cell_head[static_cast<std::size_t>(cy * g.dim + cx)]; s >= 0;
                      s = g.items[static_cast<std::size_t>(s)].nxt) {
                     const auto& it = g.items[static_cast<std::size_t>(s)];
-                    if (it.data == me.id) continue;
+                    if (it.data == me.slot) continue;  // the grid names owners by slot
                     const auto o = static_cast<std::size_t>(it.data);
                     if (w.seg_harmless[o] != 0) continue;
                     if (!(w.seg_odo[static_cast<std::size_t>(s)] >= w.seg_tail[o])) continue;
@@ -336,7 +336,7 @@ struct Ref {
                 }
         if (bs < 0) return false;
         const auto& it = g.items[static_cast<std::size_t>(bs)];
-        const SimSnake* vic = w.get_snake(it.data);
+        const SimSnake* vic = w.snake_in_slot(it.data);
         if (!vic || !vic->alive || vic->is_safe() || vic->mass <= G::START_MASS + 1.0 ||
             (!vic->is_bot && vic->mass < 25.0))
             return false;

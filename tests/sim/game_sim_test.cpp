@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -96,6 +97,39 @@ TEST(GameSimTest, AddSnakeWrapsSkinsAndDrawsMissingEmotes) {
     EXPECT_TRUE(spawns[2].is_bot);
     EXPECT_DOUBLE_EQ(spawns[0].mass, 10.0);
     EXPECT_EQ(spawns[0].pos, w->get_snake(a)->head());
+}
+
+// Players come and go in a long-lived room (and bots die and are replaced):
+// ids keep rising, but a removed snake's storage goes to the next one, so the
+// per-snake arrays stay the size of the most snakes held at once.
+TEST(GameSimTest, PerSnakeStorageDoesNotGrowWithJoinsAndLeaves) {
+    GameSim w(Mode::ENDLESS, 99);
+    w.step();  // warm start and bot fill
+    for (int i = 0; i < 5; ++i)
+        w.step();
+    const std::size_t held = w.snake_list().size();
+    const std::size_t slots = w.seg_tail.size();
+    int64_t last_id = -1;
+    for (int round = 0; round < 500; ++round) {
+        const int64_t a = w.add_snake("Ann", 1, false);
+        const int64_t b = w.add_snake("Bo", 2, false);
+        w.step();
+        w.remove_snake(a);
+        w.step();
+        w.remove_snake(b);
+        EXPECT_GT(a, last_id);  // ids are never used twice
+        last_id = b;
+        ASSERT_EQ(w.get_snake(a), nullptr);
+    }
+    // A couple of slots more for the two players, whatever the bot fill does.
+    EXPECT_LE(w.seg_tail.size(), std::max(slots, held) + 4);
+    EXPECT_EQ(w.hist_odo.size(), w.seg_tail.size() * GameSim::HIST_LEN);
+    // The slots left by removed snakes hold nothing a live snake could hit.
+    for (std::size_t i = 0; i < w.seg_hit.size(); ++i) {
+        if (!w.snake_in_slot(static_cast<int32_t>(i))) {
+            EXPECT_EQ(w.seg_hit[i], 0.0f) << i;
+        }
+    }
 }
 
 TEST(GameSimTest, LeaderboardAndRank) {

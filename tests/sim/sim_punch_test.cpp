@@ -40,7 +40,7 @@ Nearest nearest_sample(const GameSim& w, const SimSnake& s, Vec2 p, bool slack) 
     Nearest n;
     for (std::size_t i = static_cast<std::size_t>(s.cs_start); i < s.cs_slots.size(); ++i) {
         const auto slot = static_cast<std::size_t>(s.cs_slots[i]);
-        const bool behind = w.seg_odo[slot] < w.seg_tail[static_cast<std::size_t>(s.id)];
+        const bool behind = w.seg_odo[slot] < w.seg_tail[static_cast<std::size_t>(s.slot)];
         if (behind != slack) continue;
         const Vec2 q = w.seg_grid.items[slot].pos;
         if (p.distance_to(q) < n.distance) n = {p.distance_to(q), q};

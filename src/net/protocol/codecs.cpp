@@ -25,21 +25,17 @@ bool is_valid_utf8(std::string_view s) {
     return true;
 }
 
-// Control characters (C0, DEL and C1, NEL among them), zero-width characters
-// and direction marks, the line and paragraph separators, direction embeddings,
-// overrides and isolates, and the byte-order mark: none of them belongs in a
-// name, and each can break or reorder the line the name is shown or logged in.
-bool is_dropped_from_name(char32_t cp) {
-    return cp < 32 || (cp >= 0x7F && cp <= 0x9F) || (cp >= 0x200B && cp <= 0x200F) ||
-           (cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069) || cp == 0xFEFF;
-}
-
 void trim_trailing_spaces(std::u32string& s) {
     while (!s.empty() && s.back() == U' ')
         s.pop_back();
 }
 
 }  // namespace
+
+bool is_dropped_from_name(char32_t cp) {
+    return cp < 32 || (cp >= 0x7F && cp <= 0x9F) || (cp >= 0x200B && cp <= 0x200F) ||
+           (cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069) || cp == 0xFEFF;
+}
 
 void put_str(ByteWriter& w, std::string_view text, int limit) {
     const std::size_t max = static_cast<std::size_t>(std::clamp(limit, 0, 255));

@@ -26,6 +26,11 @@ void put_str(ByteWriter& w, std::string_view text, int limit = 255);
 // UTF-8 decodes with U+FFFD in place of each bad sequence.
 bool get_str(ByteReader& r, std::string& out);
 
+// Control characters (C0, DEL and C1), zero-width characters and direction
+// marks, the line and paragraph separators, direction embeddings, overrides
+// and isolates, and the byte-order mark: none of them belongs in a name.
+bool is_dropped_from_name(char32_t cp);
+
 // Drops control characters (below 32, and 127), zero-width characters and
 // direction marks (U+200B..U+200F) and direction embeddings and overrides
 // (U+202A..U+202E); trims spaces; keeps at most MAX_NAME_CHARS code points.

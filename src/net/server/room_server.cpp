@@ -101,14 +101,19 @@ RoomServer::StartResult RoomServer::start() {
     if (s.headless && s.frame_rate_cap == 0) s.frame_rate_cap = FRAME_RATE_CAP;
 
     std::string error;
+    // One entry that is no address: none is trusted (and it is reported).
     std::string bad_proxy;
-    bool proxies_ok = true;
+    const auto bad_entry =
+        std::find_if(s.trusted_proxies.begin(), s.trusted_proxies.end(),
+                     [](const std::string& a) { return !canonical_address(a).has_value(); });
+    const bool proxies_ok = bad_entry == s.trusted_proxies.end();
+    if (!proxies_ok) bad_proxy = *bad_entry;
     std::shared_ptr<Protocol::PacketTransport> transport;
     if (hooks_.make_transport) {
         transport = hooks_.make_transport(s.bind_address, s.port, error);
     } else {
         auto ws = std::make_shared<WsServerTransport>();
-        proxies_ok = ws->set_trusted_proxies(s.trusted_proxies, bad_proxy);
+        ws->set_trusted_proxies(s.trusted_proxies, bad_proxy);
         if (ws->listen(s.bind_address, s.port, error)) transport = ws;
     }
     if (!transport) {

@@ -67,6 +67,8 @@ class BoxContainer : public Container {
         : Container(std::move(name)), vertical_(vertical) {}
     Alignment alignment = Alignment::Begin;
     bool vertical() const { return vertical_; }
+    // Turns a row into a column or back (a layout that follows the screen's shape).
+    void set_vertical(bool vertical) { vertical_ = vertical; }
     const char* type_name() const override { return vertical_ ? "VBoxContainer" : "HBoxContainer"; }
     Vec2 get_minimum_size() const override;
 

@@ -23,6 +23,8 @@ void WsIo::wait(double) {}
 
 namespace {
 
+// What the page's WebSocket takes without throwing: ws:// or wss://, a host,
+// a port up to 65535, no fragment, no blanks or control characters.
 bool valid_url(const std::string& url) {
     std::string rest;
     if (url.rfind("ws://", 0) == 0) {
@@ -32,13 +34,37 @@ bool valid_url(const std::string& url) {
     } else {
         return false;
     }
-    const std::string authority = rest.substr(0, rest.find('/'));
-    if (authority.empty() || authority[0] == ':') return false;
     for (const char c : url) {
         const auto u = static_cast<unsigned char>(c);
-        if (u <= 0x20 || u == 0x7f) return false;
+        if (u <= 0x20 || u == 0x7f || c == '#' || c == '\\') return false;
     }
-    return true;
+    const std::string authority = rest.substr(0, rest.find_first_of("/?"));
+    std::string host = authority;
+    std::string port;
+    if (!authority.empty() && authority[0] == '[') {
+        const auto close = authority.find(']');
+        if (close == std::string::npos) return false;
+        host = authority.substr(0, close + 1);
+        if (close + 1 < authority.size()) {
+            if (authority[close + 1] != ':') return false;
+            port = authority.substr(close + 2);
+            if (port.empty()) return false;
+        }
+    } else {
+        const auto colon = authority.find(':');
+        if (colon != std::string::npos) {
+            host = authority.substr(0, colon);
+            port = authority.substr(colon + 1);
+            if (port.empty()) return false;
+        }
+        if (host.find_first_of("[]@") != std::string::npos) return false;
+    }
+    if (host.empty() || host == "[]") return false;
+    if (port.size() > 5) return false;
+    for (const char c : port) {
+        if (c < '0' || c > '9') return false;
+    }
+    return port.empty() || std::stoi(port) <= 65535;
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ std::optional<std::string> entry_address(std::string_view entry) {
 bool TrustedProxies::set(const std::vector<std::string>& addresses, std::string* error) {
     std::vector<std::string> out;
     for (const std::string& a : addresses) {
-        auto c = canonical_address(trim(a));
+        auto c = canonical_address(a);
         if (!c) {
             if (error) *error = a;
             return false;

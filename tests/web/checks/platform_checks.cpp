@@ -319,6 +319,17 @@ class Checks final : public Node {
     }
 
     void add_ws_refused() {
+        add("websocket refuses addresses the page cannot use", [this](double) -> std::string {
+            for (const std::string url :
+                 {"http://127.0.0.1/", "ws://", "ws://:80/", "ws://h/#part", "ws://h:99999/",
+                  "ws://h:/", "ws://[::1/", "ws://h h/", "ws://a@h/", "wss://h:8x/"}) {
+                if (WsClient().connect(url)) return "took " + url;
+            }
+            WsClient ok;
+            if (!ok.connect(server_)) return "refused " + server_;
+            ok.close();
+            return "ok";
+        });
         auto ws = std::make_shared<WsClient>();
         add(
             "websocket without a server reports the failure",

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "platform/sys/json.h"
+
+namespace zibble::ui {
+
+// What the menus say for a reason code a match failed or ended with.
+std::string human_reason(std::string_view reason);
+
+// A web page's query ("?join=ABCD&n=Kim"): one leading "?" dropped, pieces
+// split at "&" (empty ones skipped), each at its first "=" into a key and a
+// percent-decoded value ("" without "="); a later piece with the same key wins.
+std::map<std::string, std::string, std::less<>> parse_query(std::string_view query);
+
+// A name that came from a link or the player API, cleaned for showing:
+// control, zero-width and direction-override characters dropped, then
+// trimmed and cut like a player's name; may be "".
+std::string clean_shown_name(std::string_view text);
+
+// A whole number written in a link ("b"): digits with an optional sign, in
+// range; 0 for anything else.
+long long parse_whole(std::string_view text);
+
+// Spaces trimmed, ASCII letters upper-cased (a room code as typed or linked).
+std::string trimmed_upper(std::string_view text);
+
+// A record's member of a kind, or the default when missing or of another kind.
+std::string json_text(const Json& v, const char* key, const std::string& def = "");
+bool json_bool(const Json& v, const char* key, bool def);
+long long json_int(const Json& v, const char* key, long long def);
+
+// The challenge banner's line.
+std::string challenge_line(const std::string& name, long long best);
+
+}  // namespace zibble::ui
