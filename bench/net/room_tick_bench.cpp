@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/protocol/client_messages.h"
@@ -118,6 +120,24 @@ void BM_FullRoomTick(benchmark::State& state) {
     state.SetLabel(SimFactory::has_real_sim() ? "real sim" : "stub sim");
 }
 BENCHMARK(BM_FullRoomTick)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// The same tick with the live loop's pause between ticks (a frame's wait of
+// about 16 ms): what the room's state costs when it has gone cold in the caches.
+void BM_FullRoomTickAfterAFrameWait(benchmark::State& state) {
+    FullRoom r;
+    int64_t t = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        r.drain();
+        std::this_thread::sleep_for(std::chrono::microseconds(16000));
+        r.steer(++t);
+        r.clock.advance(GameConfig::TICK_DT);
+        state.ResumeTiming();
+        r.server.tick_rooms();
+    }
+    state.counters["snakes"] = static_cast<double>(r.room->sim->snake_count());
+}
+BENCHMARK(BM_FullRoomTickAfterAFrameWait)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 // The simulation's share of the same tick: the step alone on the same world.
 void BM_FullRoomSimStepOnly(benchmark::State& state) {
