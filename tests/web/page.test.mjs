@@ -1,7 +1,8 @@
 // The game's page in headless Chromium: it loads, draws with WebGL 2, keeps
 // its console free of errors, tells phones' browsers apart, and runs the
-// benchmark match. The update server (outside the program) is a stand-in at
-// the address a page on 127.0.0.1 asks: the room server's port 9080.
+// benchmark match. The update server and the player API (outside the
+// program) are stand-ins at the address a page on 127.0.0.1 asks: the room
+// server's port 9080.
 import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
 import path from "node:path";
@@ -30,8 +31,13 @@ async function openGame(options = {}, query = "") {
   const context = await browser.newContext({ viewport: { width: 960, height: 540 }, ...options });
   await context.route(/^http:\/\/127\.0\.0\.1:9080\//, (route) => {
     const url = new URL(route.request().url());
+    const json = (body) => route.fulfill({ status: 200, contentType: "application/json", body });
     if (url.pathname === "/config/remote.json") {
-      route.fulfill({ status: 200, contentType: "application/json", body: '{"version": 1, "tuning": {}}' });
+      json('{"version": 1, "tuning": {}}');
+    } else if (url.pathname === "/api/v1/players" && route.request().method() === "POST") {
+      json('{"player_id": "web-guest", "token": "guest-token-1"}');
+    } else if (url.pathname.startsWith("/api/v1/")) {
+      json("{}");
     } else {
       route.fulfill({ status: 404, body: "not here" });
     }
@@ -64,7 +70,7 @@ test("the page loads, draws with WebGL 2 and its console shows no error", async 
   assert.ok(colours.size > 200, `only ${colours.size} colours drawn`);
   assert.equal(await page.locator("#status").count(), 0, "the loading note is gone");
   await page.waitForTimeout(500);
-  assert.deepEqual(log.errors, []);
+  assert.deepEqual(log.errors, [], log.lines.filter((l) => l.startsWith("(answer")).join("\n"));
   await context.close();
 });
 
