@@ -27,8 +27,10 @@ class UiProfile {
     // tables. Applies the sound switch, marks the profile loaded and pushes
     // it to the session. Never writes the file.
     static void load_profile();
-    // Writes the six keys, pushes to the session and, once loaded, tells the
-    // player service that the profile changed. A failed write is not reported.
+    // Writes the six keys, pushes to the session and tells the player service
+    // that the profile changed. Before the first load it loads first (keeping
+    // the fields a caller set) and tells the service nothing. A failed write
+    // is not reported.
     static void save_profile();
     // Name, skin, emote and quip into the session's player fields.
     static void push_to_session();
@@ -37,6 +39,9 @@ class UiProfile {
 
     // Back to the values before the first load (tests).
     static void reset();
+
+  private:
+    static void load_before_save();
 };
 
 }  // namespace zibble::ui

@@ -47,7 +47,10 @@ void UiBestBar::process(double delta) {
         const double step = 0.8 * delta;
         fraction_ += std::clamp(target - fraction_, -step, step);
     }
-    if ((moving || state_ != State::NORMAL) && since_redraw_ >= 0.05) redraw();
+    // The fill usually stops between two redraws: the drawing catches up
+    // once more, or a resting bar would show a fill short of its value.
+    const bool behind = shown_ != fraction_;
+    if ((moving || behind || state_ != State::NORMAL) && since_redraw_ >= 0.05) redraw();
 }
 
 void UiBestBar::on_draw(Canvas& c) {

@@ -10,7 +10,8 @@ namespace zibble::ui {
 // near (HOT) and beyond the best (NEW, "NEW BEST %d"). Nothing shows while
 // the best is 0 or less. The fill eases toward value / best at 0.8 of the bar
 // a second; the drawing is refreshed at most every 0.05 s, and only while the
-// fill moves or the state is not NORMAL.
+// fill moves (or has not been drawn where it stopped) or the state is not
+// NORMAL.
 class UiBestBar : public controls::Control {
   public:
     enum class State { NORMAL, NEAR, HOT, NEW };

@@ -64,6 +64,8 @@ TEST_F(Profile, StoredValuesAreRepairedOnLoad) {
         {"[player]\nname=\"Bo\"\nskin=5\nemote=-1\nquip=17\n", 5, 9, 1, false, "Bo"},
         {"[player]\nname=\"\\t\"\nskin=-7\nemote=23\n[settings]\nsound=false\n", -2, 3, 0, true,
          nullptr},
+        // Ids beyond 32 bits wrap as stored: 2147483653 is 3 past a multiple of 10.
+        {"[player]\nname=\"Cy\"\nskin=1\nemote=2147483653\nquip=-17\n", 1, 3, 15, false, "Cy"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -138,17 +140,31 @@ TEST_F(Profile, AnUnreadableFileIsNeverWrittenOver) {
     EXPECT_EQ(f.get_string("player", "name"), "Kept");
 }
 
+// Before the first load the fields hold nothing of the player's: a save then
+// loads first, keeps what the caller set, and writes no blanks over the rest.
 TEST_F(Profile, ASaveBeforeAnyLoadKeepsWhatIsOnDisk) {
-    write("[best]\nendless=99\n[player]\nname=\"Old\"\n");
-    UiProfile::player_name = "New";
+    write("[best]\nendless=99\n[player]\nname=\"Old\"\nskin=7\nemote=3\n[settings]\nsound=false\n");
     UiProfile::skin = 2;
     UiProfile::save_profile();
     ConfigFile f;
     ASSERT_TRUE(f.load(ProfileFile::path()));
     EXPECT_EQ(f.get_int("best", "endless"), 99);
-    EXPECT_EQ(f.get_string("player", "name"), "New");
-    EXPECT_FALSE(UiProfile::loaded);
-    EXPECT_EQ(session.player_name, "New");
+    EXPECT_EQ(f.get_string("player", "name"), "Old");
+    EXPECT_EQ(f.get_int("player", "skin"), 2);
+    EXPECT_EQ(f.get_int("player", "emote"), 3);
+    EXPECT_FALSE(f.get_bool("settings", "sound", true));
+    EXPECT_TRUE(Sfx::muted());
+    EXPECT_EQ(session.player_name, "Old");
+    EXPECT_EQ(session.player_skin, 2);
+
+    // A switch flipped before any load changes that switch only.
+    UiProfile::reset();
+    UiProfile::set_sound(true);
+    ASSERT_TRUE(f.load(ProfileFile::path()));
+    EXPECT_TRUE(f.get_bool("settings", "sound", false));
+    EXPECT_FALSE(Sfx::muted());
+    EXPECT_EQ(f.get_string("player", "name"), "Old");
+    EXPECT_EQ(f.get_int("player", "skin"), 2);
 }
 
 }  // namespace

@@ -31,6 +31,24 @@ TEST_F(Bars, TheBestBarEasesToItsTargetAndRestsWhenStill) {
     EXPECT_GE(bar->redraws(), settled + 9);  // glowing: redrawn on its clock
 }
 
+// The fill usually comes to rest between two throttled redraws: the drawing
+// still catches up with it, once, and then rests.
+TEST_F(Bars, TheBestBarShowsWhereItsFillCameToRest) {
+    for (const double value : {37.0, 50.0, 61.0, 88.0}) {
+        SCOPED_TRACE(value);
+        auto* bar = add(std::make_unique<UiBestBar>(), {0, 0, 236, 44});
+        bar->set_best(100);
+        bar->set_value(value);
+        step(1.5);
+        EXPECT_NEAR(bar->shown_fraction(), value / 100.0, 0.002);
+        const int settled = bar->redraws();
+        step(0.5);
+        EXPECT_EQ(bar->redraws(), settled);
+        bar->queue_free();
+        step(0.02);
+    }
+}
+
 TEST_F(Bars, APowerRingPopsInCountsDownAndShrinksAwayAsItWas) {
     auto* ring = add(std::make_unique<UiPowerRing>(), {0, 0, 168, 220});
     ring->set_state(PowerUp::SHIELD, 8, 10);
