@@ -17,21 +17,15 @@
 #include <string>
 #include <vector>
 
-#include "net/server/server_process.h"
+#include "bench_server.h"
 #include "platform/sys/files.h"
 
 using namespace zibble;
 using namespace zibble::test;
+using zibble::bench::arg_int;
+using zibble::bench::pct;
 
 namespace {
-
-int arg_int(int argc, char** argv, const std::string& name, int def) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a.rfind(name, 0) == 0) return std::stoi(a.substr(name.size()));
-    }
-    return def;
-}
 
 double rss_mb(int pid) {
     const std::string s = read_file("/proc/" + std::to_string(pid) + "/status").value_or("");
@@ -65,14 +59,10 @@ int main(int argc, char** argv) {
     const int churners_per_room = arg_int(argc, argv, "--churners=", 5);
     const int seconds = arg_int(argc, argv, "--seconds=", 600);
     const int sample = arg_int(argc, argv, "--sample=", 10);
-    const int port = free_loopback_port();
-    // Every room is made from this one address.
-    ServerProcess server({"--server", "--port=" + std::to_string(port), "--bind=127.0.0.1",
-                          "--room-creates-per-minute=0"});
-    if (!server.wait_listening(port)) {
-        std::fprintf(stderr, "server did not start\n%s", server.all_output().c_str());
-        return 1;
-    }
+    int port = 0;
+    const auto server_process = zibble::bench::start_room_server(port);
+    if (!server_process) return 1;
+    test::ServerProcess& server = *server_process;
     const auto t0 = SteadyClock::now();
     auto now = [&] { return std::chrono::duration<double>(SteadyClock::now() - t0).count(); };
     const std::string url = "ws://127.0.0.1:" + std::to_string(port) + "/ws";
@@ -226,8 +216,19 @@ int main(int argc, char** argv) {
             if (ticks[i] - ticks[i - 1] != 2) ++skipped;
     }
     int stalled = 0;
-    for (const auto& line : server.lines())
+    int shown = 0;
+    for (const auto& line : server.lines()) {
         if (line.find("download stalled") != std::string::npos) ++stalled;
+        // The server's own account of a few players who missed snapshots.
+        bool skips = false;
+        for (auto at = line.find(" skipped "); at != std::string::npos;
+             at = line.find(" skipped ", at + 1))
+            skips = skips || (at + 9 < line.size() && line[at + 9] != '0');
+        if (skips && line.find("] net: ") != std::string::npos && shown < 6) {
+            std::printf("%s\n", line.c_str());
+            ++shown;
+        }
+    }
     std::printf(
         "CHURN rooms=%d churners=%d seconds=%d joins=%d rejoins=%d failed=%d rss_start=%.1fMB "
         "rss_end=%.1fMB growth=%.1fKB/1000joins host_snapshots=%d skipped=%d stalled_lines=%d\n",

@@ -18,11 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "bench_server.h"
 #include "net/server/server_process.h"
 #include "platform/sys/files.h"
 
 using namespace zibble;
 using namespace zibble::test;
+using zibble::bench::arg_int;
+using zibble::bench::pct;
 
 namespace {
 
@@ -78,13 +81,6 @@ std::string player_name(char letter, int n) {
     return s;
 }
 
-double pct(std::vector<double> v, double q) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const auto i = static_cast<std::size_t>(std::ceil(q * static_cast<double>(v.size()))) - 1;
-    return v[std::min(i, v.size() - 1)];
-}
-
 double cpu_seconds(int pid) {
     const std::string s = read_file("/proc/" + std::to_string(pid) + "/stat").value_or("");
     const auto close = s.rfind(')');
@@ -105,14 +101,6 @@ double own_cpu_seconds() {
     getrusage(RUSAGE_SELF, &u);
     return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-int arg_int(int argc, char** argv, const std::string& name, int def) {
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a.rfind(name, 0) == 0) return std::stoi(a.substr(name.size()));
-    }
-    return def;
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 //            "BENCH_R" line's total measures), mean / median / p95 / max;
 //   steps    the means of the BENCH_R steps;
 //   draws    draw calls of the whole frame (the renderer's scene), min / max;
-//   allocs   heap allocations inside render, per frame;
+//   allocs   heap allocations inside render, per frame (those of the frames
+//            that print the timing line, for the line itself, counted apart);
 //   frame    the whole frame including the software rasteriser (wall clock).
 //
 // Usage: bench_render [--frames=N] (default 600 measured frames per scenario)
@@ -84,6 +85,7 @@ struct Figures {
     std::vector<int> draws;
     long allocs = 0;
     int alloc_frames = 0;  // frames in which render allocated at all
+    long line_allocs = 0;  // in the frames that printed a timing line
     std::vector<std::string> lines;
     int snakes = 0, pellets = 0;
 };
@@ -114,7 +116,13 @@ Figures run(const Scenario& sc, int measured) {
     auto* renderer = tree.root()->add_child(std::make_unique<WorldRenderer>());
     renderer->apply_quality(sc.high);
     renderer->profile = true;
-    renderer->bench_output = [&](const std::string& l) { fig.lines.push_back(l); };
+    // Frames that print the timing line allocate for the line itself (the
+    // string handed here and its copy): they are counted apart.
+    bool printed = false;
+    renderer->bench_output = [&](const std::string& l) {
+        fig.lines.push_back(l);
+        printed = true;
+    };
     std::shared_ptr<LocalWorldView> view =
         sc.room ? full_room(777) : LocalWorldView::new_bench(12345);
     view->bench_output = [](const std::string&) {};
@@ -131,6 +139,7 @@ Figures run(const Scenario& sc, int measured) {
                 WorldRect(r.position.x - m, r.position.y - m, r.size.x + 2 * m, r.size.y + 2 * m));
         }
         view->update(kDelta);
+        printed = false;
         const long a0 = bench::allocations();
         const double c0 = thread_ms();
         renderer->render(kDelta);
@@ -148,6 +157,10 @@ Figures run(const Scenario& sc, int measured) {
         fig.render_ms.push_back(c1 - c0);
         fig.frame_ms.push_back(f1 - f0);
         fig.draws.push_back(painter.canvas().stats().draw_calls);
+        if (printed) {
+            fig.line_allocs += a1 - a0;
+            continue;
+        }
         fig.allocs += a1 - a0;
         fig.alloc_frames += a1 > a0 ? 1 : 0;
     }
@@ -204,13 +217,15 @@ int main(int argc, char** argv) {
         std::printf(
             "%-17s snakes=%d pellets=%d render mean=%.3f median=%.3f p95=%.3f max=%.3f | "
             "steps cam=%.3f snk=%.3f upl=%.3f ev=%.3f food=%.3f ovl=%.3f edge=%.3f flr=%.3f "
-            "drawn=%.1f | draws %d..%d | allocs/frame=%.3f in %d frames | frame median=%.1f\n",
+            "drawn=%.1f | draws %d..%d | allocs/frame=%.3f in %d frames (+%ld for the lines) | "
+            "frame median=%.1f\n",
             sc.name, f.snakes, f.pellets, mean, percentile(f.render_ms, 0.5),
             percentile(f.render_ms, 0.95), percentile(f.render_ms, 1.0), mean_field(f.lines, "cam"),
             mean_field(f.lines, "snk"), mean_field(f.lines, "upl"), mean_field(f.lines, "ev"),
             mean_field(f.lines, "food"), mean_field(f.lines, "ovl"), mean_field(f.lines, "edge"),
             mean_field(f.lines, "flr"), mean_field(f.lines, "drawn"), *dmin, *dmax,
-            static_cast<double>(f.allocs) / measured, f.alloc_frames, percentile(f.frame_ms, 0.5));
+            static_cast<double>(f.allocs) / measured, f.alloc_frames, f.line_allocs,
+            percentile(f.frame_ms, 0.5));
         std::fflush(stdout);
     }
     SDL_GL_DeleteContext(ctx);

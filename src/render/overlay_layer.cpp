@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "core/palette.h"
@@ -311,7 +313,9 @@ void OverlayLayer::floater(int amount, Vec2 pos) {
     if (last_floater_ >= 0) {
         Floater& f = floaters_[static_cast<size_t>(last_floater_)];
         if (f.t >= 0.0 && f.t < FLOAT_MERGE_AGE && f.pos.distance_to(pos) < px(FLOAT_MERGE_DIST)) {
-            f.sum += amount;
+            // A flood of amounts saturates the sum instead of overflowing it.
+            f.sum = static_cast<int>(
+                std::min<int64_t>(int64_t{f.sum} + amount, std::numeric_limits<int>::max()));
             f.t = 0.04;
             f.node->set_text("+" + std::to_string(f.sum));
             place_floater(f);

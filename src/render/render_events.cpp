@@ -16,6 +16,16 @@ namespace {
 
 constexpr double kTimeEps = 1e-9;
 
+// The mass a punch gave its puncher, as the floater shows it: rounded, at
+// least 1. The amount comes from any server: one that is not a number or
+// does not fit the counter is never converted as it stands.
+int floater_amount(double amount) {
+    constexpr double kMost = 1e9;
+    const double gain = std::round(amount * GameConfig::PUNCH_TO_PUNCHER);
+    if (!(gain >= 1.0)) return 1;
+    return static_cast<int>(std::min(gain, kMost));
+}
+
 bool has_slot_body(const SnakeSlot* s) {
     return s && s->state == SnakeSlot::ALIVE && s->drawn && s->sv && s->count >= 1;
 }
@@ -197,8 +207,7 @@ void RenderEvents::process_punches(const Context& c) {
             c.fx->punch_impact(p, dir, std::clamp(3.2 * r, 80.0, 210.0));
         }
         if (is_local(c, pu.puncher)) {
-            const double gain = std::round(pu.amount * GameConfig::PUNCH_TO_PUNCHER);
-            if (c.overlay) c.overlay->floater(std::max(1, static_cast<int>(gain)), p);
+            if (c.overlay) c.overlay->floater(floater_amount(pu.amount), p);
             if (c.camera) c.camera->shake(0.12);
         } else if (is_local(c, pu.victim)) {
             if (c.camera) c.camera->shake(0.3);

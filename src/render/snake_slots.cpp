@@ -108,6 +108,7 @@ void SnakeSlots::make_slot(int index) {
         s->mesh->set_instance_custom(i, static_cast<float>(index), 0.0f, 0.0f, 0.0f);
     s->mesh->set_bounds({-1e6f, -1e6f, 2e6f, 2e6f});
     s->mesh->set_visible_count(0);
+    s->pop_body.reserve(BODY_W);  // a death copies the body without allocating
 
     auto group = std::make_unique<gfx::Node2D>("Snake" + std::to_string(index));
     group->set_visible(false);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,25 @@ TEST(RenderTables, FoodAtlasKeepsAMissingSpritesCellEmpty) {
     // Every sprite keeps its 8-pixel transparent border.
     for (int x = 0; x < 144; ++x)
         EXPECT_EQ(pixel(atlas, x, 3).a, 0);
+}
+
+TEST(RenderTables, EveryItemImageAskedForIsPainted) {
+    // The renderer's markers, icons and effects, and the interface's images.
+    gfx::set_resource_root(ZIBBLE_SOURCE_DIR);
+    for (const char* name : {"crown", "target", "hunter", "shield", "magnet", "boost", "punch",
+                             "kaboom", "star", "trophy", "timer", "nuke", "coin"}) {
+        const std::string path = std::string("assets/items/") + name + ".png";
+        std::optional<gfx::Image> img = gfx::Image::load(path);
+        ASSERT_TRUE(img) << path;
+        EXPECT_EQ(img->width(), 256) << path;
+        EXPECT_EQ(img->height(), 256) << path;
+        int opaque = 0;
+        for (int y = 0; y < img->height(); ++y)
+            for (int x = 0; x < img->width(); ++x)
+                opaque += pixel(*img, x, y).a == 255 ? 1 : 0;
+        EXPECT_GT(opaque, 256 * 256 / 5) << path;   // a drawing, not a blank
+        EXPECT_EQ(pixel(*img, 0, 0).a, 0) << path;  // on a transparent ground
+    }
 }
 
 class RenderAssetsGl : public RenderTest {};

@@ -214,6 +214,26 @@ TEST_F(EventsTest, APunchJabsTheGloveOnItsSideAndDentsTheNearestPoint) {
     EXPECT_EQ(p->jab_side, -1);
 }
 
+TEST_F(EventsTest, AnAbsurdPunchAmountShowsABoundedFloater) {
+    // The amount comes from the server: any finite float can arrive.
+    ScriptedView& view = new_view();
+    start(view);
+    view.add(2, {80.0f, 60.0f}, 20);
+    frames(view, 2);
+    const struct {
+        double amount;
+        int sum;  // the floater's sum after this punch (all merge into one)
+    } cases[] = {
+        {1e30, 1000000000}, {1e30, 2000000000}, {3.0e38, 2147483647}, {std::nan(""), 2147483647}};
+    for (const auto& c : cases) {
+        view.punched.emit(1, 2, c.amount, Vec2{60.0f, 40.0f}, 3);
+        frame(view, 1.0 / 60.0);
+        const OverlayLayer& ov = renderer_->overlay();
+        EXPECT_EQ(ov.floaters_running(), 1) << c.amount;
+        EXPECT_EQ(ov.floater_sum(ov.last_floater()), c.sum) << c.amount;
+    }
+}
+
 TEST_F(EventsTest, ADentOfAOnePointBodyPushesAFixedWay) {
     ScriptedView& view = new_view();
     start(view);

@@ -84,6 +84,10 @@ export function recordConsole(page) {
     if (msg.type() === "error") log.errors.push(text);
   });
   page.on("pageerror", (err) => log.errors.push(`uncaught: ${err.message}`));
+  // The browser's own report of a failed load names no address: add it.
+  page.on("response", (r) => {
+    if (r.status() >= 400) log.lines.push(`(answer ${r.status()} for ${r.request().method()} ${r.url()})`);
+  });
   return log;
 }
 

@@ -1,7 +1,9 @@
 // The game's page in headless Chromium: it loads, draws with WebGL 2, keeps
-// its console free of errors, tells phones' browsers apart, and runs the
-// benchmark match. The update server (outside the program) is a stand-in at
-// the address a page on 127.0.0.1 asks: the room server's port 9080.
+// its console free of errors, shows the menu whose PLAY starts an offline
+// match by a click, tells phones' browsers apart, and runs the benchmark
+// match. The update server and the player API (outside the
+// program) are stand-ins at the address a page on 127.0.0.1 asks: the room
+// server's port 9080.
 import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
 import path from "node:path";
@@ -30,8 +32,13 @@ async function openGame(options = {}, query = "") {
   const context = await browser.newContext({ viewport: { width: 960, height: 540 }, ...options });
   await context.route(/^http:\/\/127\.0\.0\.1:9080\//, (route) => {
     const url = new URL(route.request().url());
+    const json = (body) => route.fulfill({ status: 200, contentType: "application/json", body });
     if (url.pathname === "/config/remote.json") {
-      route.fulfill({ status: 200, contentType: "application/json", body: '{"version": 1, "tuning": {}}' });
+      json('{"version": 1, "tuning": {}}');
+    } else if (url.pathname === "/api/v1/players" && route.request().method() === "POST") {
+      json('{"player_id": "web-guest", "token": "guest-token-1"}');
+    } else if (url.pathname.startsWith("/api/v1/")) {
+      json("{}");
     } else {
       route.fulfill({ status: 404, body: "not here" });
     }
@@ -48,8 +55,8 @@ test("the page loads, draws with WebGL 2 and its console shows no error", async 
   assert.match(started, /WebGL 2\.0/);
   assert.match(started, /sound Emscripten OpenAL/);
   await waitForLine(log, /^\[updater\] boot check/);
-  // Soon the canvas covers the page with the game's drawing (the page behind
-  // it is black): the arena floor, snakes and food in many colours.
+  // Soon the canvas covers the page with the game's drawing in many colours
+  // (the page behind it is black).
   await page.waitForTimeout(1000);
   const px = await screenshotPixels(page);
   assert.equal(px.width, 960);
@@ -64,7 +71,55 @@ test("the page loads, draws with WebGL 2 and its console shows no error", async 
   assert.ok(colours.size > 200, `only ${colours.size} colours drawn`);
   assert.equal(await page.locator("#status").count(), 0, "the loading note is gone");
   await page.waitForTimeout(500);
-  assert.deepEqual(log.errors, []);
+  assert.deepEqual(log.errors, [], log.lines.filter((l) => l.startsWith("(answer")).join("\n"));
+  await context.close();
+});
+
+// Pixels of the PLAY button's yellow.
+const isYellow = (d, i) => d[i] > 220 && d[i + 1] > 170 && d[i + 1] < 230 && d[i + 2] < 110;
+// Pixels of the arena's pale blue floor.
+const isFloor = (d, i) => d[i] >= 170 && d[i] <= 220 && d[i + 1] >= 195 && d[i + 1] <= 240 && d[i + 2] >= 230;
+
+function share(px, test) {
+  let n = 0;
+  for (let i = 0; i < px.data.length; i += 4) if (test(px.data, i)) n++;
+  return n / (px.data.length / 4);
+}
+
+// The middle of the widest yellow row: the PLAY button (the yellow title's
+// letters are narrower).
+function playButton(px) {
+  let best = { count: 0, y: 0, x0: 0, x1: 0 };
+  for (let y = 0; y < px.height; y++) {
+    let count = 0, x0 = -1, x1 = -1;
+    for (let x = 0; x < px.width; x++) {
+      if (isYellow(px.data, (y * px.width + x) * 4)) {
+        count++;
+        if (x0 < 0) x0 = x;
+        x1 = x;
+      }
+    }
+    if (count > best.count) best = { count, y, x0, x1 };
+  }
+  return { width: best.count, x: (best.x0 + best.x1) / 2, y: best.y };
+}
+
+test("the menu appears, and a click on PLAY starts an offline match", async () => {
+  const { context, page, log } = await openGame({ viewport: { width: 1280, height: 720 } });
+  await waitForLine(log, /^\[updater\] boot check/);
+  await page.waitForTimeout(1500);
+  const menu = await screenshotPixels(page);
+  assert.ok(share(menu, isYellow) > 0.03, "the menu's yellow PLAY button and title");
+  const play = playButton(menu);
+  assert.ok(play.width > 300, `no wide yellow button (widest row ${play.width} px)`);
+  assert.ok(share(menu, isFloor) < 0.1, "no arena yet");
+
+  await page.mouse.click(play.x, play.y);
+  await page.waitForTimeout(2500);
+  const match = await screenshotPixels(page);
+  assert.ok(share(match, isYellow) < 0.02, "the menu is gone");
+  assert.ok(share(match, isFloor) > 0.4, "the arena's floor fills the screen");
+  assert.deepEqual(log.errors, [], log.lines.filter((l) => l.startsWith("(answer")).join("\n"));
   await context.close();
 });
 

@@ -1,6 +1,7 @@
 // Item images: the ten foods and the golden star the pellets show, the
 // markers above snakes (crown, target, hunter), the power icons (shield,
-// magnet, boost, punch) and the nuke's "kaboom" burst. 256 by 256 pixels,
+// magnet, boost, punch), the nuke's "kaboom" burst, and the interface's
+// trophy, timer, nuke, coin, bell, invite and share. 256 by 256 pixels,
 // cartoon shapes with a dark outline.
 #include <cmath>
 #include <cstdio>
@@ -285,17 +286,156 @@ void kaboom(Painter& p) {
     p.fill(circle({128, 128}, 36), Rgba::hex(0xfff6d0));
 }
 
+void trophy(Painter& p) {
+    // A golden cup with two handles on a stem and a two-step base.
+    Shape cup = intersect(circle({128, 40}, 118), rounded_box({128, 92}, 84, 68, 8));
+    cup = unite(cup, rounded_box({128, 26}, 84, 12, 8));
+    Shape handles = unite(subtract(circle({52, 92}, 36), circle({52, 92}, 18)),
+                          subtract(circle({204, 92}, 36), circle({204, 92}, 18)));
+    handles = subtract(handles, rounded_box({128, 92}, 70, 60, 0));
+    Shape stem = polygon({{112, 152}, {144, 152}, {156, 196}, {100, 196}});
+    Shape base = unite(rounded_box({128, 206}, 66, 14, 6), rounded_box({128, 234}, 84, 14, 6));
+    p.fill(grow(unite({cup, handles, stem, base}), OW), kOutline);
+    const Rgba gold = Rgba::hex(0xffcf33);
+    shaded(p, handles, gold);
+    shaded(p, stem, Rgba::hex(0xe0a010));
+    shaded(p, base, Rgba::hex(0xe0a010));
+    p.fill(rounded_box({128, 234}, 44, 6, 3), Rgba::hex(0xffe680));
+    shaded(p, cup, gold);
+    p.fill(star({128, 92}, 34, 15, 5), Rgba::hex(0xfff1a0));
+    shine(p, {84, 60}, 12, 26, 0.1f);
+}
+
+void timer(Painter& p) {
+    // A stopwatch: a round face under a crown button, hands at ten to two.
+    P c{128, 140};
+    Shape button = unite(rounded_box({128, 26}, 26, 14, 6), rounded_box({128, 42}, 12, 12, 2));
+    Shape lug = rounded_box({206, 52}, 14, 10, 4, 0.8f);
+    Shape body = circle(c, 104);
+    p.fill(grow(unite({button, lug, body}), OW), kOutline);
+    shaded(p, button, Rgba::hex(0xff4d5e));
+    shaded(p, lug, Rgba::hex(0xff4d5e));
+    shaded(p, body, Rgba::hex(0x3fa9ff));
+    Shape face = circle(c, 80);
+    p.fill(grow(face, 4.0f), kOutline);
+    p.fill(face, kWhite);
+    p.fill(crescent(face, 8, 10), Rgba::hex(0xd0d6e6));
+    for (int k = 0; k < 12; ++k) {
+        const float a = k * kPi / 6.0f;
+        const float r0 = k % 3 == 0 ? 56.0f : 62.0f;
+        p.fill(capsule({c.x + std::cos(a) * r0, c.y + std::sin(a) * r0},
+                       {c.x + std::cos(a) * 70.0f, c.y + std::sin(a) * 70.0f}, 4.0f),
+               kOutline);
+    }
+    p.fill(capsule(c, {c.x + 34, c.y - 40}, 7.0f), kOutline);
+    p.fill(capsule(c, {c.x - 28, c.y - 24}, 7.0f), kOutline);
+    p.fill(circle(c, 11), Rgba::hex(0xff4d5e));
+    shine(p, {82, 86}, 16, 9);
+}
+
+void nuke(Painter& p) {
+    // A round bomb with a burning fuse and a radiation sign.
+    P c{120, 150};
+    Shape bomb = circle(c, 92);
+    Shape cap = rounded_box({174, 70}, 22, 16, 5, 0.8f);
+    Shape fuse = unite(capsule({184, 60}, {204, 40}, 7), capsule({204, 40}, {224, 34}, 7));
+    Shape spark = star({232, 26}, 26, 10, 8);
+    p.fill(grow(unite({bomb, cap, fuse}), OW), kOutline);
+    p.fill(fuse, Rgba::hex(0xe0a860));
+    shaded(p, cap, Rgba::hex(0x8a94b0));
+    shaded(p, bomb, Rgba::hex(0x2b3566));
+    // The sign: a yellow disc with three dark blades around a dark hub.
+    p.fill(circle(c, 52), Rgba::hex(0xffd23f));
+    Shape blades = [c](P q) {
+        float dx = q.x - c.x, dy = q.y - c.y;
+        float r = std::sqrt(dx * dx + dy * dy);
+        float a = std::atan2(dy, dx) + kPi / 2.0f;
+        float sector = std::fmod(a + 2.0f * kPi, 2.0f * kPi / 3.0f) - kPi / 3.0f;
+        float ang = std::fabs(sector) * r - kPi / 6.0f * r;  // outside the 60-degree wedge
+        float radial = std::max(14.0f - r, r - 44.0f);
+        return std::max(ang, radial);
+    };
+    p.fill(blades, Rgba::hex(0x1b2a7a));
+    p.fill(circle(c, 9), Rgba::hex(0x1b2a7a));
+    p.fill(grow(spark, 4.0f), Rgba::hex(0xff6a1c));
+    p.fill(spark, Rgba::hex(0xffd23f));
+    shine(p, {78, 104}, 20, 11);
+}
+
+void coin(Painter& p) {
+    // A gold coin, seen a little from the side, with a star on its face.
+    P c{128, 128};
+    Shape edge = ellipse({128, 140}, 104, 110);
+    Shape face = ellipse(c, 104, 110);
+    p.fill(grow(unite(edge, face), OW), kOutline);
+    p.fill(edge, Rgba::hex(0xd08a10));
+    shaded(p, face, Rgba::hex(0xffcf33));
+    Shape rim = subtract(ellipse(c, 82, 88), ellipse(c, 72, 78));
+    p.fill(rim, Rgba::hex(0xe0a010));
+    Shape s = star(c, 54, 24, 5);
+    p.fill(grow(s, 4.0f), Rgba::hex(0xe0a010));
+    p.fill(s, Rgba::hex(0xffe680));
+    shine(p, {78, 72}, 16, 28, 0.4f);
+}
+
+void bell(Painter& p) {
+    Shape body = unite(intersect(circle({128, 118}, 82), rounded_box({128, 110}, 90, 80, 0)),
+                       rounded_box({128, 170}, 98, 26, 20));
+    Shape top = circle({128, 34}, 16);
+    Shape clapper = circle({128, 214}, 22);
+    p.fill(grow(unite({body, top, clapper}), OW), kOutline);
+    shaded(p, clapper, Rgba::hex(0xe0a800));
+    shaded(p, top, Rgba::hex(0xffd23f));
+    shaded(p, body, Rgba::hex(0xffd23f));
+    p.fill(rounded_box({128, 176}, 86, 6, 3), Rgba::hex(0xe0a800));
+    shine(p, {94, 96}, 14, 30, 0.2f);
+}
+
+void invite(Painter& p) {
+    // An envelope with a heart seal.
+    Shape body = rounded_box({128, 140}, 110, 76, 18);
+    p.fill(grow(body, OW), kOutline);
+    shaded(p, body, kWhite);
+    Shape flap = intersect(polygon({{18, 64}, {238, 64}, {128, 150}}), body);
+    p.fill(grow(flap, 4), kOutline);
+    p.fill(flap, Rgba::hex(0xe8f0ff));
+    Shape heart = unite({circle({114, 144}, 18), circle({142, 144}, 18),
+                         polygon({{97, 152}, {159, 152}, {128, 186}})});
+    p.fill(grow(heart, 5), kOutline);
+    p.fill(heart, Rgba::hex(0xff4d5e));
+}
+
+void share(Painter& p) {
+    // An arrow leaving an open box.
+    Shape box = subtract(rounded_box({128, 170}, 92, 66, 22), rounded_box({128, 140}, 56, 70, 10));
+    Shape arrow = unite(
+        polygon({{128, 14}, {194, 84}, {150, 84}, {150, 164}, {106, 164}, {106, 84}, {62, 84}}),
+        circle({128, 164}, 0.1f));
+    p.fill(grow(unite(box, arrow), OW), kOutline);
+    shaded(p, box, Rgba::hex(0x3b82ff));
+    shaded(p, arrow, Rgba::hex(0x38d27a));
+    shine(p, {104, 60}, 12, 8);
+}
+
 struct Item {
     const char* name;
     void (*paint)(Painter&);
 };
 
 constexpr Item kItems[] = {
-    {"apple", apple},     {"strawberry", strawberry}, {"orange", orange},     {"grape", grape},
-    {"cherry", cherry},   {"donut", donut},           {"lollipop", lollipop}, {"candy", candy},
-    {"macaron", macaron}, {"cookie", cookie},         {"star", star_item},    {"crown", crown},
-    {"target", target},   {"hunter", hunter},         {"shield", shield},     {"magnet", magnet},
-    {"boost", boost},     {"punch", punch},           {"kaboom", kaboom},
+    {"apple", apple},       {"strawberry", strawberry},
+    {"orange", orange},     {"grape", grape},
+    {"cherry", cherry},     {"donut", donut},
+    {"lollipop", lollipop}, {"candy", candy},
+    {"macaron", macaron},   {"cookie", cookie},
+    {"star", star_item},    {"crown", crown},
+    {"target", target},     {"hunter", hunter},
+    {"shield", shield},     {"magnet", magnet},
+    {"boost", boost},       {"punch", punch},
+    {"kaboom", kaboom},     {"trophy", trophy},
+    {"timer", timer},       {"nuke", nuke},
+    {"coin", coin},         {"bell", bell},
+    {"invite", invite},     {"share", share},
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/engine/node.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/engine/scene_tree.h"
 #include "platform/engine/tween.h"
@@ -151,9 +152,24 @@ void Node::propagate_visibility() {
     if (!self) return;
     visibility_changed.emit();
     if (!self) return;
-    for (auto& c : child_refs(*this)) {
+    // The children as they are now (a handler may add, move or remove some).
+    // A short list is held on the stack, so showing or hiding a node
+    // allocates nothing in the common case.
+    const auto visit = [this](const NodeRef<Node>& c) {
         if (Node* n = c.get(); n && n->parent_ == this && n->visible_) n->propagate_visibility();
+    };
+    constexpr std::size_t kInline = 8;
+    const std::size_t count = children_.size();
+    if (count > kInline) {
+        for (const auto& c : child_refs(*this))
+            visit(c);
+        return;
     }
+    std::array<NodeRef<Node>, kInline> kids;
+    for (std::size_t i = 0; i < count; ++i)
+        kids[i] = children_[i]->ref();
+    for (std::size_t i = 0; i < count; ++i)
+        visit(kids[i]);
 }
 
 std::shared_ptr<Tween> Node::create_tween() {

@@ -28,6 +28,7 @@ using controls::Button;
 using controls::Control;
 using controls::MouseFilter;
 using menu::button;
+using menu::centred_label;
 using menu::hbox;
 using menu::label;
 using menu::vbox;
@@ -225,8 +226,7 @@ void MainMenu::build_main(Control& root) {
     UiFx::juice(right.button, 1.1f);
     right.button->pressed.connect([this] { set_skin(UiProfile::skin + 1, true); });
     ccol->add_child(std::move(row));
-    auto sl = label("", "BigLabel", 52);
-    sl->horizontal_alignment = controls::HAlign::Center;
+    auto sl = centred_label("", "BigLabel", 52);
     skin_label_ = ccol->add_child(std::move(sl));
     card->add_child(std::move(ccol));
     card_ = layout_box_->add_child(std::move(card));

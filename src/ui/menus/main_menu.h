@@ -224,6 +224,8 @@ class MainMenu : public ScreenLayer {
     controls::HBoxContainer* lan_row_ = nullptr;
     std::vector<controls::Button*> lan_btns_;
     controls::BoxContainer* party_columns_ = nullptr;
+    controls::BoxContainer* divider_ = nullptr;
+    std::array<controls::Control*, 2> divider_lines_{};
     controls::BoxContainer* mode_box_ = nullptr;
     std::array<controls::Button*, 2> mode_btns_{};
     std::array<controls::Button*, 2> place_btns_{};

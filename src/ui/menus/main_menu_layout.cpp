@@ -67,6 +67,9 @@ void MainMenu::do_relayout() {
 
     const Rect2 modal = area.shrunk(8, 8, 8, 8);
     party_columns_->set_vertical(!landscape);
+    divider_->set_vertical(landscape);
+    for (Control* line : divider_lines_)
+        line->custom_minimum_size = landscape ? Vec2{4, 40} : Vec2{40, 4};
     mode_box_->set_vertical(landscape);
     party_frame_->fit(*party_card_, modal, 0.4f, 1.3f);
     const Vec2 cp = party_card_->position();

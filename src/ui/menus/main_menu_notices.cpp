@@ -22,23 +22,20 @@ namespace zibble::ui {
 using controls::Control;
 using controls::MouseFilter;
 using menu::button;
+using menu::centred_label;
 using menu::hbox;
 using menu::label;
 using menu::vbox;
 
 void MainMenu::build_toast(Control& root) {
-    auto t = std::make_unique<Control>("Toast");
-    t->set_anchors_preset(controls::LayoutPreset::FullRect);
-    t->mouse_filter = MouseFilter::Ignore;
-    toast_root_ = root.add_child(std::move(t));
-    toast_root_->add_child(std::make_unique<menu::Veil>(0.6f));
-    toast_frame_ = toast_root_->add_child(std::make_unique<menu::FitFrame>());
+    const menu::Modal modal = menu::modal_root(root, "Toast", 0.6f);
+    toast_root_ = modal.root;
+    toast_frame_ = modal.frame;
     auto card = std::make_unique<controls::PanelContainer>("ToastCard");
     card->theme_type_variation = "CardPanel";
     card->custom_minimum_size.x = 560;
     auto col = vbox(18);
-    auto title = label("", "BigLabel");
-    title->horizontal_alignment = controls::HAlign::Center;
+    auto title = centred_label("", "BigLabel");
     toast_title_ = col->add_child(std::move(title));
     auto spin = std::make_unique<menu::Spinner>();
     spin->size_flags_horizontal = controls::kSizeShrinkCenter;

@@ -14,6 +14,7 @@ using controls::Button;
 using controls::Control;
 using controls::MouseFilter;
 using menu::button;
+using menu::centred_label;
 using menu::hbox;
 using menu::label;
 using menu::vbox;
@@ -51,18 +52,14 @@ std::unique_ptr<Control> heads_row(std::initializer_list<int> skins, float side,
 }  // namespace
 
 void MainMenu::build_party(Control& root) {
-    auto party = std::make_unique<Control>("Party");
-    party->set_anchors_preset(controls::LayoutPreset::FullRect);
-    party->mouse_filter = MouseFilter::Ignore;
-    party_ = root.add_child(std::move(party));
-    party_->add_child(std::make_unique<menu::Veil>(0.6f));
-    party_frame_ = party_->add_child(std::make_unique<menu::FitFrame>());
+    const menu::Modal modal = menu::modal_root(root, "Party", 0.6f);
+    party_ = modal.root;
+    party_frame_ = modal.frame;
 
     auto card = std::make_unique<controls::PanelContainer>("PartyCard");
     card->theme_type_variation = "CardPanel";
     auto col = vbox(10);
-    auto heading = label("PARTY ROOM", "BigLabel", 56);
-    heading->horizontal_alignment = controls::HAlign::Center;
+    auto heading = centred_label("PARTY ROOM", "BigLabel", 56);
     col->add_child(std::move(heading));
 
     auto lan_row = hbox(12);
@@ -76,22 +73,22 @@ void MainMenu::build_party(Control& root) {
     columns->mouse_filter = MouseFilter::Ignore;
     party_columns_ = columns.get();
     build_make_column(*columns);
-    // The divider: a thin line, "or", another line.
+    // The divider: a thin line, "or", another line (across, when the columns stack).
     auto divider = vbox(6);
     divider->mouse_filter = MouseFilter::Ignore;
+    divider_ = divider.get();
     for (int i = 0; i < 3; ++i) {
         if (i == 1) {
-            auto o = label("or", "DarkLabel", 28);
-            o->horizontal_alignment = controls::HAlign::Center;
+            auto o = centred_label("or", "DarkLabel", 28);
+            o->vertical_alignment = controls::VAlign::Center;
             divider->add_child(std::move(o));
         } else {
             auto line = std::make_unique<controls::Panel>("Line");
             line->add_stylebox_override("panel", UiTheme::flat(UiTheme::GREY, 2));
-            line->custom_minimum_size = {4, 40};
-            line->size_flags_horizontal = controls::kSizeShrinkCenter;
+            line->size_flags_horizontal = controls::kSizeExpandFill;
             line->size_flags_vertical = controls::kSizeExpandFill;
             line->mouse_filter = MouseFilter::Ignore;
-            divider->add_child(std::move(line));
+            divider_lines_[i / 2] = divider->add_child(std::move(line));
         }
     }
     columns->add_child(std::move(divider));
@@ -116,8 +113,7 @@ void MainMenu::build_make_column(controls::BoxContainer& columns) {
     auto col = vbox(14);
     col->custom_minimum_size.x = 380;
     col->mouse_filter = MouseFilter::Ignore;
-    auto section = label("MAKE A ROOM", "DarkLabel", 30);
-    section->horizontal_alignment = controls::HAlign::Center;
+    auto section = centred_label("MAKE A ROOM", "DarkLabel", 30);
     col->add_child(std::move(section));
 
     auto modes = hbox(10);
@@ -153,8 +149,7 @@ void MainMenu::build_make_column(controls::BoxContainer& columns) {
     create_btn_ = col->add_child(button("CREATE ROOM", "GreenButton", {0, 104}));
     UiFx::juice(create_btn_, 1.05f);
     create_btn_->pressed.connect([this] { on_create(); });
-    auto hint = label("", "DarkSmallLabel");
-    hint->horizontal_alignment = controls::HAlign::Center;
+    auto hint = centred_label("", "DarkSmallLabel");
     hint_ = col->add_child(std::move(hint));
     if (!lan_offered()) col->add_child(heads_row({2, 9, 1, 15}, 80, 22));
     columns.add_child(std::move(col));
@@ -165,8 +160,7 @@ void MainMenu::build_make_column(controls::BoxContainer& columns) {
 void MainMenu::build_join_column(controls::BoxContainer& columns) {
     auto col = vbox(12);
     col->mouse_filter = MouseFilter::Ignore;
-    auto section = label("JOIN WITH A CODE", "DarkLabel", 30);
-    section->horizontal_alignment = controls::HAlign::Center;
+    auto section = centred_label("JOIN WITH A CODE", "DarkLabel", 30);
     col->add_child(std::move(section));
 
     auto slots = hbox(10);
@@ -175,8 +169,7 @@ void MainMenu::build_join_column(controls::BoxContainer& columns) {
         auto slot = std::make_unique<controls::PanelContainer>("Slot");
         slot->custom_minimum_size = {86, 94};
         slot->mouse_filter = MouseFilter::Ignore;
-        auto l = label("", "DarkBigLabel", 60);
-        l->horizontal_alignment = controls::HAlign::Center;
+        auto l = centred_label("", "DarkBigLabel", 60);
         l->vertical_alignment = controls::VAlign::Center;
         slot_labels_[i] = slot->add_child(std::move(l));
         slots_[i] = slots->add_child(std::move(slot));

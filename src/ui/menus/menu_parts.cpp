@@ -19,6 +19,12 @@ std::unique_ptr<controls::Label> label(std::string text, const char* type, float
     return l;
 }
 
+std::unique_ptr<controls::Label> centred_label(std::string text, const char* type, float size) {
+    auto l = label(std::move(text), type, size);
+    l->horizontal_alignment = controls::HAlign::Center;
+    return l;
+}
+
 std::unique_ptr<Button> button(std::string text, const char* type, Vec2 min, float size) {
     auto b = std::make_unique<Button>(std::move(text), type);
     b->theme_type_variation = type;
@@ -63,6 +69,17 @@ IconButton round_icon_button(Control& parent, const char* type, float side, UiIc
     out.icon = UiIcon::attach_center(out.button, kind, icon_size, color, outline);
     sink_while_held(*out.button, *out.icon, sink);
     return out;
+}
+
+Modal modal_root(Control& parent, const char* name, float alpha) {
+    auto root = std::make_unique<Control>(name);
+    root->set_anchors_preset(controls::LayoutPreset::FullRect);
+    root->mouse_filter = controls::MouseFilter::Ignore;
+    Modal m;
+    m.root = parent.add_child(std::move(root));
+    m.root->add_child(std::make_unique<Veil>(alpha));
+    m.frame = m.root->add_child(std::make_unique<FitFrame>());
+    return m;
 }
 
 Veil::Veil(float a, std::string name) : Control(std::move(name)), alpha(a) {

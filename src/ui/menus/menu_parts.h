@@ -16,6 +16,9 @@ namespace zibble::ui::menu {
 // A label of a theme type ("BigLabel", "DarkLabel", ...) at a text size (0:
 // the type's own).
 std::unique_ptr<controls::Label> label(std::string text, const char* type, float size = 0.0f);
+// The same, its text centred across its width.
+std::unique_ptr<controls::Label> centred_label(std::string text, const char* type,
+                                               float size = 0.0f);
 // A button of a theme type with a minimum size and a text size (0: the type's).
 std::unique_ptr<controls::Button> button(std::string text, const char* type, Vec2 min = {},
                                          float size = 0.0f);
@@ -39,6 +42,14 @@ IconButton round_icon_button(controls::Control& parent, const char* type, float 
                              float sink = 4.0f);
 // Makes a control inside a button sink by `sink` while the button is held.
 void sink_while_held(controls::Button& button, controls::Control& content, float sink);
+
+// A modal's layer: a full-screen control holding the veil and a frame that
+// fits the modal's card (added to the frame by the caller).
+struct Modal {
+    controls::Control* root = nullptr;
+    class FitFrame* frame = nullptr;
+};
+Modal modal_root(controls::Control& parent, const char* name, float alpha);
 
 // The menus' modal veil: the whole screen in (0.04, 0.07, 0.3) at `alpha`,
 // taking every pointer event so nothing beneath sees it.

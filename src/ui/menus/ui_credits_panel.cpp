@@ -37,8 +37,7 @@ void UiCreditsPanel::build() {
     auto card = std::make_unique<controls::PanelContainer>("CreditsCard");
     card->theme_type_variation = "CardPanel";
     auto col = menu::vbox(14);
-    auto title = menu::label("CREDITS", "BigLabel", 56);
-    title->horizontal_alignment = controls::HAlign::Center;
+    auto title = menu::centred_label("CREDITS", "BigLabel", 56);
     col->add_child(std::move(title));
     auto para = [&](const char* text, float size) {
         auto p = menu::label(text, "DarkLabel", size);

@@ -17,6 +17,7 @@ using controls::Button;
 using controls::Control;
 using controls::MouseFilter;
 using menu::button;
+using menu::centred_label;
 using menu::hbox;
 using menu::label;
 using menu::vbox;
@@ -219,8 +220,7 @@ void UiFriendsPanel::build() {
     heads->custom_minimum_size = {x + 20, 96};
     heads->size_flags_horizontal = controls::kSizeShrinkCenter;
     sbox->add_child(std::move(heads));
-    auto st = label("", "BigLabel", 46);
-    st->horizontal_alignment = controls::HAlign::Center;
+    auto st = centred_label("", "BigLabel", 46);
     state_title_ = sbox->add_child(std::move(st));
     auto stx = label("", "DarkLabel");
     stx->autowrap = true;
@@ -296,8 +296,7 @@ void UiFriendsPanel::build_row(controls::VBoxContainer& list, Row& r) {
     r.sub = names->add_child(label("", "DarkSmallLabel", 22));
     row->add_child(std::move(names));
     auto best = vbox(0, controls::BoxContainer::Alignment::Center);
-    auto bl = label("BEST", "DarkSmallLabel", 20);
-    bl->horizontal_alignment = controls::HAlign::Center;
+    auto bl = centred_label("BEST", "DarkSmallLabel", 20);
     best->add_child(std::move(bl));
     auto bn = label("", "GoldLabel", 40);
     bn->add_constant_override("outline_size", 10);
@@ -583,27 +582,20 @@ void UiFriendsPanel::style_action(Button& b, const Json& e) {
         menu::restyle(b, room ? "OrangeButton" : "GreenButton");
         return;
     }
-    if (in_room(e) && room_of(e) == invite_room_) {
-        b.set_text("HERE!");
-        menu::restyle(b, "GreenButton");
-        b.disabled = true;
-    } else if (sent_.count(pid)) {
-        b.set_text("SENT ✓");
-        menu::restyle(b, "GreenButton");
-        b.disabled = true;
-    } else if (!json_bool(e, "invites", true)) {
-        b.set_text("INVITES OFF");
-        menu::restyle(b, "PurpleButton");
-        b.disabled = true;
-    } else if (sending_.count(pid)) {
-        b.set_text("…");
-        menu::restyle(b, "PurpleButton");
-        b.disabled = true;
-    } else {
-        b.set_text("INVITE");
-        menu::restyle(b, "PurpleButton");
-        b.icon = UiAssets::item("invite");
-    }
+    struct Look {
+        const char* text;
+        const char* style;
+        bool enabled;
+    };
+    const Look look = in_room(e) && room_of(e) == invite_room_ ? Look{"HERE!", "GreenButton", false}
+                      : sent_.count(pid)               ? Look{"SENT ✓", "GreenButton", false}
+                      : !json_bool(e, "invites", true) ? Look{"INVITES OFF", "PurpleButton", false}
+                      : sending_.count(pid)            ? Look{"…", "PurpleButton", false}
+                                                       : Look{"INVITE", "PurpleButton", true};
+    b.set_text(look.text);
+    menu::restyle(b, look.style);
+    b.disabled = !look.enabled;
+    if (look.enabled) b.icon = UiAssets::item("invite");
 }
 
 // ----- actions

@@ -157,11 +157,9 @@ void UiOrientationGuard::on_ready() {
     centre->mouse_filter = controls::MouseFilter::Ignore;
     auto col = menu::vbox(30);
     col->add_child(std::make_unique<Phone>());
-    auto title = menu::label("Turn your phone\nsideways!", "TitleLabel", 128);
-    title->horizontal_alignment = controls::HAlign::Center;
+    auto title = menu::centred_label("Turn your phone\nsideways!", "TitleLabel", 128);
     col->add_child(std::move(title));
-    auto line = menu::label("Zibble Room plays best wide.", "BigLabel", 60);
-    line->horizontal_alignment = controls::HAlign::Center;
+    auto line = menu::centred_label("Zibble Room plays best wide.", "BigLabel", 60);
     col->add_child(std::move(line));
     if (fullscreen_supported()) {
         auto* go = col->add_child(menu::button("GO FULLSCREEN", "PrimaryButton", {620, 150}));

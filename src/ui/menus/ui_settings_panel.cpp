@@ -20,6 +20,7 @@ using controls::Button;
 using controls::Control;
 using controls::MouseFilter;
 using menu::button;
+using menu::centred_label;
 using menu::hbox;
 using menu::label;
 using menu::vbox;
@@ -116,8 +117,7 @@ void UiSettingsPanel::build() {
 
     // The emotes.
     auto ecol = vbox(10);
-    auto es = label("MY KILL EMOTE", "DarkLabel", 30);
-    es->horizontal_alignment = controls::HAlign::Center;
+    auto es = centred_label("MY KILL EMOTE", "DarkLabel", 30);
     ecol->add_child(std::move(es));
     auto grid = vbox(10);
     controls::HBoxContainer* line = nullptr;
@@ -146,8 +146,7 @@ void UiSettingsPanel::build() {
     // The quips.
     auto qcol = vbox(8);
     qcol->custom_minimum_size.x = 330;
-    auto qs = label("MY KILL QUIP", "DarkLabel", 30);
-    qs->horizontal_alignment = controls::HAlign::Center;
+    auto qs = centred_label("MY KILL QUIP", "DarkLabel", 30);
     qcol->add_child(std::move(qs));
     for (int i = 0; i < QUIPS_PER_PAGE; ++i) {
         Button* chip = qcol->add_child(button("", "ChipButton", {330, 50}));
@@ -162,8 +161,7 @@ void UiSettingsPanel::build() {
 
     // What the eaten player sees.
     auto pcol = vbox(10);
-    auto ps_label = label("WHAT THEY SEE", "DarkLabel", 30);
-    ps_label->horizontal_alignment = controls::HAlign::Center;
+    auto ps_label = centred_label("WHAT THEY SEE", "DarkLabel", 30);
     pcol->add_child(std::move(ps_label));
     auto stage = std::make_unique<Stage>();
     stage->custom_minimum_size.x = 340;
@@ -175,8 +173,7 @@ void UiSettingsPanel::build() {
     stage->add_stylebox_override("panel", sbox);
     stage->pressed = [this] { tap_stage(); };
     auto inner = vbox(4);
-    auto eaten = label("EATEN BY", "DarkSmallLabel");
-    eaten->horizontal_alignment = controls::HAlign::Center;
+    auto eaten = centred_label("EATEN BY", "DarkSmallLabel");
     inner->add_child(std::move(eaten));
     auto who = hbox(8);
     auto hd = std::make_unique<controls::TextureRect>();
@@ -195,8 +192,7 @@ void UiSettingsPanel::build() {
     emote->custom_minimum_size = {190, 190};
     emote->size_flags_horizontal = controls::kSizeShrinkCenter;
     preview_emote_ = inner->add_child(std::move(emote));
-    auto hint = label("Tap to replay", "DarkSmallLabel", 20);
-    hint->horizontal_alignment = controls::HAlign::Center;
+    auto hint = centred_label("Tap to replay", "DarkSmallLabel", 20);
     inner->add_child(std::move(hint));
     UiFx::ignore_input(inner.get());
     stage->add_child(std::move(inner));

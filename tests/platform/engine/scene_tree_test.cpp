@@ -284,6 +284,34 @@ TEST(SceneTree, TheMainTreeIsForgottenWhenItGoes) {
     SceneTree::set_main(before);
 }
 
+TEST(SceneTree, VisibilityReachesTheChildrenItStartedWithWhateverTheHandlersDo) {
+    // A parent with more children than fit on the stack, and one with few:
+    // the first child's handler removes the last child and adds a new one.
+    for (int n : {3, 12}) {
+        SceneTree tree;
+        Node* parent = tree.root()->add_child(std::make_unique<Node>("P"));
+        std::vector<Node*> kids;
+        Log seen;
+        for (int i = 0; i < n; ++i) {
+            Node* k = parent->add_child(std::make_unique<Node>("K" + std::to_string(i)));
+            k->visibility_changed.connect([&seen, k] { seen.push_back(k->name()); });
+            kids.push_back(k);
+        }
+        std::unique_ptr<Node> removed;
+        kids[0]->visibility_changed.connect([&] {
+            if (removed) return;
+            removed = parent->remove_child(kids.back());
+            Node* added = parent->add_child(std::make_unique<Node>("New"));
+            added->visibility_changed.connect([&seen] { seen.push_back("New"); });
+        });
+        parent->set_visible(false);
+        Log want;
+        for (int i = 0; i + 1 < n; ++i)
+            want.push_back("K" + std::to_string(i));
+        EXPECT_EQ(seen, want) << n << " children";
+    }
+}
+
 TEST(SceneTree, FocusLossReleasesWhatIsHeld) {
     SceneTree tree;
     tree.push_input(InputEvent::key_event(Key::D, PhysicalKey::D, true));

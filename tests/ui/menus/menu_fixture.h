@@ -9,6 +9,7 @@
 
 #include "net/lan/lan_room_info.h"
 #include "platform/engine/scene_tree.h"
+#include "platform/engine/screen_layer.h"
 #include "platform/gfx/gl_fixture.h"
 #include "platform/sys/files.h"
 #include "services/player_service.h"
@@ -120,6 +121,12 @@ class MenuTest : public gfx::test::GlTest {
         tree.dispatch_input(up);
     }
 
+    // A widget on a layer of the tree, for the tests of one piece.
+    template <typename T>
+    T* layer_for_test(std::unique_ptr<T> w) {
+        if (!test_layer_) test_layer_ = tree.root()->add_child(std::make_unique<ScreenLayer>());
+        return test_layer_->add_child(std::move(w));
+    }
     bool profile_saved() const { return file_exists(user_data_path("profile.cfg")); }
 
     SceneTree tree;
@@ -129,6 +136,7 @@ class MenuTest : public gfx::test::GlTest {
   private:
     SceneTree* previous_ = nullptr;
     std::string dir_;
+    ScreenLayer* test_layer_ = nullptr;
 };
 
 }  // namespace zibble::ui::test

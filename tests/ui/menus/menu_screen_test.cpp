@@ -13,6 +13,8 @@
 #include "ui/kit/ui_theme.h"
 #include "ui/menus/menu_fixture.h"
 #include "ui/menus/ui_background.h"
+#include "ui/menus/ui_credits_panel.h"
+#include "ui/menus/ui_settings_panel.h"
 
 namespace zibble::ui::test {
 namespace {
@@ -75,6 +77,25 @@ class MenuScreen : public gfx::test::GlTest {
         return all ? static_cast<double>(hits) / all : 0.0;
     }
     Rect2 on_screen(const controls::Control* c) const { return c->global_rect(); }
+    static bool inside(const Rect2& screen, const Rect2& r) {
+        return screen.contains(r.pos) && screen.contains(r.end() - Vec2{1, 1});
+    }
+    // Runs `check` on a fresh menu at a desktop window's shape and at an
+    // upright phone's, with the shape's name ("1280x720").
+    template <typename F>
+    void at_both_shapes(F&& check) {
+        for (const auto& [w, h] : std::vector<std::pair<int, int>>{{1280, 720}, {720, 1280}}) {
+            const std::string shape = std::to_string(w) + "x" + std::to_string(h);
+            SCOPED_TRACE(shape);
+            tree.viewport().set_window_size(static_cast<float>(w), static_cast<float>(h));
+            tree.change_scene(Session::MENU_SCENE);
+            frames(3);
+            ASSERT_NE(menu(), nullptr);
+            check(*menu(), w, h, shape);
+            tree.change_scene_to(nullptr);
+            frames(1);
+        }
+    }
 
     SceneTree tree;
     Session* session = nullptr;
@@ -107,9 +128,8 @@ TEST_F(MenuScreen, TheMenuShowsItsMainElementsAtBothShapes) {
             m->friends_button(), m->gear_button(), m->sound_button()};
         for (const controls::Control* c : shown) {
             const Rect2 r = on_screen(c);
-            EXPECT_TRUE(screen.contains(r.pos) && screen.contains(r.end() - Vec2{1, 1}))
-                << c->name() << " at " << r.pos.x << "," << r.pos.y << " " << r.size.x << "x"
-                << r.size.y;
+            EXPECT_TRUE(inside(screen, r)) << c->name() << " at " << r.pos.x << "," << r.pos.y
+                                           << " " << r.size.x << "x" << r.size.y;
         }
         // The backdrop's blue at the top edge's middle.
         const Rgba top = pixel(img, s.w / 2, 3);
@@ -137,6 +157,67 @@ TEST_F(MenuScreen, TheMenuShowsItsMainElementsAtBothShapes) {
         tree.change_scene_to(nullptr);
         frames(1);
     }
+}
+
+TEST_F(MenuScreen, ThePartyRoomAndItsNoticeFitBothShapes) {
+    at_both_shapes([&](MainMenu& menu, int w, int h, const std::string& shape) {
+        MainMenu* m = &menu;
+        m->open_party();
+        for (char c : std::string("ZIB"))
+            m->type_code(c);
+        frames(40);
+        const Rect2 screen(0, 0, static_cast<float>(w), static_cast<float>(h));
+        const Rect2 card = m->party_card_rect();
+        EXPECT_TRUE(inside(screen, card));
+        gfx::Image img = frame(w, h);
+        ASSERT_TRUE(img.save_png("party_" + shape + ".png"));
+        // The card's white face; the veil darkens the backdrop around it.
+        EXPECT_GT(share_near(img, Rect2(card.pos.x + 30, card.pos.y + 30, 40, 40),
+                             {255, 255, 255, 255}, 12),
+                  0.5);
+        const Rgba corner = pixel(img, 2, h - 3);
+        EXPECT_LT(corner.b, 200);
+        // The active slot's pale yellow, after the two letters typed.
+        const Rect2 slot = m->code_slot(2)->global_rect();
+        EXPECT_GT(share_near(img, Rect2(slot.pos.x + 8, slot.pos.y + 20, slot.size.x - 16, 8),
+                             {0xff, 0xf4, 0xc2, 255}, 12),
+                  0.3);
+        m->on_session_status("Connecting…");
+        frames(40);
+        img = frame(w, h);
+        ASSERT_TRUE(img.save_png("connecting_" + shape + ".png"));
+        const Rect2 cancel = m->toast_button()->global_rect();
+        EXPECT_TRUE(inside(screen, cancel));
+        EXPECT_GT(share_near(img,
+                             Rect2(cancel.pos.x + cancel.size.x * 0.06f,
+                                   cancel.pos.y + cancel.size.y * 0.5f, cancel.size.x * 0.08f,
+                                   cancel.size.y * 0.1f),
+                             {0xff, 0x4d, 0x5e, 255}, 30),
+                  0.3);
+    });
+}
+
+TEST_F(MenuScreen, TheSettingsAndCreditsCardsFitTheScreen) {
+    at_both_shapes([&](MainMenu& menu, int w, int h, const std::string& size) {
+        MainMenu* m = &menu;
+        m->open_settings();
+        frames(40);
+        gfx::Image img = frame(w, h);
+        ASSERT_TRUE(img.save_png("settings_" + size + ".png"));
+        const Rect2 screen(0, 0, static_cast<float>(w), static_cast<float>(h));
+        for (const controls::Control* c : std::vector<const controls::Control*>{
+                 m->settings_panel()->credits_button(), m->settings_panel()->emote_cell(11),
+                 m->settings_panel()->quip_chip(5)}) {
+            const Rect2 r = c->global_rect();
+            EXPECT_TRUE(inside(screen, r));
+        }
+        m->settings_panel()->open_credits();
+        frames(40);
+        img = frame(w, h);
+        ASSERT_TRUE(img.save_png("credits_" + size + ".png"));
+        const Rect2 ok = m->settings_panel()->credits()->ok_button()->global_rect();
+        EXPECT_TRUE(inside(screen, ok));
+    });
 }
 
 TEST_F(MenuScreen, PlayStartsAnOfflineMatchOnTheGameScreen) {
