@@ -7,7 +7,7 @@ WERROR ?= ON
 FUZZ_RUNS ?= 20000
 ARGS ?=
 
-.PHONY: deps run build release test test-sanitize test-web web fuzz bench bench-web clean
+.PHONY: deps run build release test test-sanitize test-clang test-web web fuzz bench bench-web clean
 
 deps:
 	./scripts/install-deps.sh
@@ -19,7 +19,10 @@ release: deps
 build: release
 
 # Starts the program: the room server when there is no display, else the game.
-run: release
+# Builds only the program and its client module.
+run: deps
+	cmake -S . -B build/release $(GEN) -DCMAKE_BUILD_TYPE=Release -DZIBBLE_WERROR=$(WERROR)
+	cmake --build build/release -j $(JOBS) --target zibble
 	./build/release/zibble $(ARGS)
 
 test: deps
@@ -31,6 +34,14 @@ test-sanitize: deps
 	cmake -S . -B build/asan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DZIBBLE_SANITIZE=ON -DZIBBLE_WERROR=$(WERROR)
 	cmake --build build/asan -j $(JOBS)
 	cd build/asan && ctest --output-on-failure -j $(JOBS)
+
+# The determinism test built with Clang, with fused multiply-add instructions
+# where this CPU has them: a seeded replay must hash as it does with GCC.
+CLANG_FMA := $(shell grep -qw fma /proc/cpuinfo && grep -qw avx2 /proc/cpuinfo && echo -mavx2 -mfma)
+test-clang: deps
+	CC=clang CXX=clang++ cmake -S . -B build/clang $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZIBBLE_WERROR=$(WERROR) -DZIBBLE_CLIENT=OFF -DZIBBLE_BENCH=OFF -DCMAKE_CXX_FLAGS="$(CLANG_FMA)"
+	cmake --build build/clang -j $(JOBS) --target sim_determinism_tests
+	./build/clang/tests/sim/sim_determinism_tests
 
 # The web build: the client as a page in build/web (Emscripten, offline).
 web: deps

@@ -3,8 +3,8 @@
 set -euo pipefail
 dir="$1"
 shopt -s nullglob
-for b in "$dir"/bench/bench_*; do
-  [ -x "$b" ] || continue
+for b in "$dir"/bench/*; do
+  [ -f "$b" ] && [ -x "$b" ] || continue
   echo "== $(basename "$b")"
   "$b"
 done

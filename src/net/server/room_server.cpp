@@ -295,7 +295,16 @@ double RoomServer::seconds_to_next_tick() const {
 int RoomServer::run() {
     start();
     auto* ws = dynamic_cast<WsServerTransport*>(ws_.get());
+    bool stop_noted = false;
     while (!quit_requested_ && (mp_ || http_pending() > 0)) {
+        if (!stop_noted && hooks_.stop_request) {
+            if (const char* why = hooks_.stop_request()) {
+                stop_noted = true;
+                log(strprintf(
+                    "%s: shutting down gracefully (a second one ends the process at once)", why));
+                begin_shutdown();
+            }
+        }
         frame();
         if (quit_requested_) break;
         // Without a cap of its own the loop still runs at the headless rate

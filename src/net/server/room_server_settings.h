@@ -74,6 +74,9 @@ struct RoomServerHooks {
     SimMaker make_sim;
     // Whether the full simulation is part of the build (the banner's "real"/"stub").
     std::function<bool()> has_real_sim;
+    // Polled by run() every frame: a reason ("SIGTERM") begins a graceful
+    // shutdown, null means go on.
+    std::function<const char*()> stop_request;
 };
 
 }  // namespace zibble::net

@@ -249,7 +249,8 @@ void async_teardown(beast::role_type role, CoalescingStream& stream, TeardownHan
     });
 }
 
-inline void teardown(beast::role_type role, CoalescingStream& stream, error_code& ec) {
+[[maybe_unused]] inline void teardown(beast::role_type role, CoalescingStream& stream,
+                                      error_code& ec) {
     stream.drop();
     using websocket::teardown;
     teardown(role, stream.next_layer(), ec);

@@ -3,6 +3,7 @@
 // rejoin after a drop and after a restart, graceful shutdown.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -175,6 +176,44 @@ TEST_F(RoomServerProcess, GracefulShutdownThenRestartRecreatesTheRoom) {
     ASSERT_TRUE(play({&back}, [&] { return back.got.welcomes == 1; }));
     EXPECT_EQ(back.got.welcome.code, code);
     EXPECT_TRUE(again->has_line("[room " + code + "] recreated (endless) by rejoin of 'Alice'"));
+}
+
+TEST_F(RoomServerProcess, AStopSignalShutsDownGracefully) {
+    for (const auto& [sig, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGINT, "SIGINT"}}) {
+        const int port = free_loopback_port();
+        auto server = launch(port);
+        WsTestClient& a = client(port);
+        a.join(Protocol::ACTION_CREATE, "", "Alice");
+        ASSERT_TRUE(play({&a}, [&] { return a.got.welcomes == 1; }));
+        ::kill(server->pid(), sig);
+        ASSERT_TRUE(play(
+            {&a}, [&] { return a.got.restarts == 1; }, 3))
+            << name;
+        ASSERT_TRUE(play(
+            {&a}, [&] { return server->exit_code().has_value(); }, 5));
+        EXPECT_EQ(*server->exit_code(), 0) << name;
+        EXPECT_TRUE(server->has_line(std::string(name) + ": shutting down gracefully"));
+        EXPECT_TRUE(server->has_line(
+            "shutting down: telling 1 connections (1 players in 1 rooms) to reconnect"));
+        EXPECT_TRUE(server->has_line("shutdown complete"));
+    }
+}
+
+TEST_F(RoomServerProcess, ASecondStopSignalEndsTheProcessAtOnce) {
+    const int port = free_loopback_port();
+    auto server = launch(port);
+    WsTestClient& a = client(port);
+    a.join(Protocol::ACTION_CREATE, "", "Alice");
+    ASSERT_TRUE(play({&a}, [&] { return a.got.welcomes == 1; }));
+    ::kill(server->pid(), SIGINT);
+    ASSERT_TRUE(server->wait_for_line("shutting down: telling", 3));
+    const auto t0 = SteadyClock::now();
+    ::kill(server->pid(), SIGINT);
+    ASSERT_TRUE(play(
+        {&a}, [&] { return server->exit_code().has_value(); }, 3));
+    EXPECT_EQ(*server->exit_code(), 1);
+    EXPECT_LT(SteadyClock::now() - t0, std::chrono::milliseconds(900));  // within the grace
+    EXPECT_FALSE(server->has_line("shutdown complete"));
 }
 
 TEST_F(RoomServerProcess, PortInUseEndsWithExitCodeOne) {
