@@ -66,6 +66,10 @@ PlayerService* PlayerService::get_service() {
         http::HttpClient* http = ServiceHost::http();
         if (!http) return nullptr;
         slot.reset(new PlayerService(*http));
+        // It joins the tree at the end of the frame it was made in.
+        ServiceHost::at_frame_end([] {
+            if (PlayerService* made = existing()) made->end_frame();
+        });
     }
     return slot.get();
 }
