@@ -15,6 +15,7 @@
 #include "platform/sys/files.h"
 #include "platform/sys/hash.h"
 #include "services/player_service.h"
+#include "services/profile_file.h"
 #include "services/service_host.h"
 #include "services/temp_dir.h"
 #include "services/updater.h"
@@ -32,6 +33,21 @@ class SignUpScene final : public Node {
     void on_ready() override {
         if (PlayerService* ps = PlayerService::get_service()) ps->ensure_guest();
     }
+};
+
+// A scene that, once, asks for the friends board from the end of its frame,
+// after the service's own end of frame was queued.
+class FriendsLaterScene final : public Node {
+  public:
+    FriendsLaterScene() : Node("FriendsLaterScene") {}
+    void process(double) override {
+        if (asked_) return;
+        asked_ = true;
+        call_deferred([] { PlayerService::get_service()->get_friends("all", "rush"); });
+    }
+
+  private:
+    bool asked_ = false;
 };
 
 class ServiceDriverTest : public ::testing::Test {
@@ -89,6 +105,25 @@ TEST_F(ServiceDriverTest, AServiceMadeByAnArrivingSceneSendsAtTheEndOfThatFrame)
     EXPECT_EQ(http_.in_flight(), 1u);  // the sign-up is on its way
     EXPECT_TRUE(poll_until([&] { return PlayerService::existing()->has_identity(); },
                            [&] { frames(1, 0.0); }));
+}
+
+TEST_F(ServiceDriverTest, EndOfFrameAnswersComeAtTheEndOfTheFrameThatAskedForThem) {
+    ProfileFile::update([](ConfigFile& f) {
+        f.set_value("cache", "friends", Json{{"all:rush", {{"friends", Json::array()}}}});
+    });
+    server_.on("/api/v1/players", FakeHttpServer::Reply::hang());
+    drive_client_services(tree_, nullptr);
+    PlayerService* ps = PlayerService::get_service();
+    std::vector<std::string> got;
+    ps->friends_loaded.connect([&](const std::string& key, const Json&) { got.push_back(key); });
+    ps->friends_failed.connect(
+        [&](const std::string& key, const std::string& why) { got.push_back(key + " " + why); });
+    tree_.register_scene("scenes/friends", [] { return std::make_unique<FriendsLaterScene>(); });
+    tree_.change_scene("scenes/friends");
+    frames(1, 1.0 / 60.0);  // the scene arrives
+    ASSERT_TRUE(got.empty());
+    frames(1, 1.0 / 60.0);  // it asks, from the end of this frame
+    EXPECT_EQ(got, (std::vector<std::string>{"all:rush", "all:rush no_identity"}));
 }
 
 TEST_F(ServiceDriverTest, TheBootWatchCountsOnlyTimeSpentInAScenePastTheEntry) {
