@@ -124,12 +124,16 @@ extern "C" __attribute__((visibility("default"))) int zibble_client_main(int arg
                 audio.has_device() ? audio.device_name().c_str() : "none");
     std::fflush(stdout);
     const int code = engine.run();
+    // What the close reported (the player's presence going offline) still
+    // leaves the machine.
+    zibble::finish_service_requests(zibble::app_http(), 0.5);
     engine.set_draw_hook({});
     tree.process_frame.disconnect_all();
     tree.app_paused.disconnect_all();
     tree.app_resumed.disconnect_all();
     tree.close_requested.disconnect_all();
     tree.focus_lost.disconnect_all();
+    zibble::stop_client_services();
     // The session closes its match before the services it reports to go.
     if (zibble::Node* session = tree.singleton(zibble::Session::NAME))
         tree.root()->remove_child(session);

@@ -47,6 +47,11 @@ bool is_known_mode(const std::string& mode) {
     return mode == "endless" || mode == "rush";
 }
 
+// The service's end of frame, queued for the end of the app's frame.
+void end_frame_of_service() {
+    if (PlayerService* service = PlayerService::existing()) service->end_frame();
+}
+
 // A score item as the API takes it, in its own key order.
 std::string score_body(const Json& item) {
     nlohmann::ordered_json body = nlohmann::ordered_json::object();
@@ -66,6 +71,8 @@ PlayerService* PlayerService::get_service() {
         http::HttpClient* http = ServiceHost::http();
         if (!http) return nullptr;
         slot.reset(new PlayerService(*http));
+        // It joins the tree at the end of the frame it was made in.
+        ServiceHost::at_frame_end(end_frame_of_service);
     }
     return slot.get();
 }
@@ -92,6 +99,8 @@ PlayerService::~PlayerService() {
 }
 
 void PlayerService::defer(std::function<void()> fn) {
+    // Work for the end of this frame, whenever in the frame it comes.
+    if (deferred_.empty()) ServiceHost::at_frame_end(end_frame_of_service);
     deferred_.push_back(std::move(fn));
 }
 

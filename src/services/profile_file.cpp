@@ -9,7 +9,10 @@
 namespace zibble {
 namespace {
 
-constexpr std::size_t MAX_PROFILE_BYTES = std::size_t{4} << 20;
+// Room for all that the player service caches (several friends boards and
+// the server profile, each up to its answer cap), so that a file it wrote is
+// never refused as damaged by the next run.
+constexpr std::size_t MAX_PROFILE_BYTES = std::size_t{64} << 20;
 
 enum class State { Missing, Damaged, Good };
 

@@ -12,6 +12,11 @@ ServiceHost::LogSink& sink() {
     return s;
 }
 
+ServiceHost::FrameEndQueue& frame_end_queue() {
+    static ServiceHost::FrameEndQueue q;
+    return q;
+}
+
 }  // namespace
 
 http::HttpClient* ServiceHost::http() {
@@ -19,6 +24,14 @@ http::HttpClient* ServiceHost::http() {
 }
 void ServiceHost::set_http(http::HttpClient* client) {
     installed_http = client;
+}
+
+void ServiceHost::set_frame_end_queue(FrameEndQueue queue) {
+    frame_end_queue() = std::move(queue);
+}
+
+void ServiceHost::at_frame_end(std::function<void()> fn) {
+    if (frame_end_queue() && fn) frame_end_queue()(std::move(fn));
 }
 
 void ServiceHost::log(std::string_view line) {

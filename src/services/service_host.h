@@ -20,6 +20,13 @@ class ServiceHost {
     static http::HttpClient* http();
     static void set_http(http::HttpClient* client);
 
+    // Work for the end of the current frame: the app installs its tree's
+    // end-of-frame queue. Without one (tests that end their frames
+    // themselves) the work is dropped.
+    using FrameEndQueue = std::function<void(std::function<void()>)>;
+    static void set_frame_end_queue(FrameEndQueue queue);
+    static void at_frame_end(std::function<void()> fn);
+
     // One log line; standard output unless a sink is installed (tests).
     static void log(std::string_view line);
     using LogSink = std::function<void(const std::string&)>;

@@ -23,6 +23,7 @@ class ClientEntryTest : public SessionTest {
     }
     void TearDown() override {
         tree_.process_frame.disconnect_all();
+        stop_client_services();
         Updater::set_current(nullptr);
         updater_.reset();
         SessionTest::TearDown();

@@ -16,7 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/sys/config_file.h"
 #include "platform/sys/files.h"
+#include "platform/sys/json.h"
+#include "platform/sys/temp_dir.h"
+#include "support/fake_http_server.h"
 
 namespace {
 
@@ -121,6 +125,46 @@ TEST(ClientProcess, OpensAWindowRunsFramesAndClosesOnRequest) {
     // The system asks the app to close (as a window manager or a shutdown does).
     kill(c.pid, SIGTERM);
     EXPECT_EQ(wait_exit(c.pid, 10000), 0);
+    close(c.out);
+}
+
+// A player with an identity in the menu, then the window is asked to close:
+// the offline presence still reaches the player API before the process ends.
+TEST(ClientProcess, ClosingReportsThePlayerOffline) {
+    using zibble::test::FakeHttpServer;
+    zibble::testing_support::TempDir home;
+    zibble::ConfigFile profile;
+    profile.set_value("account", "player_id", "p9");
+    profile.set_value("account", "token", "t9");
+    ASSERT_TRUE(zibble::make_dirs(home.path() + "/zibble-room"));
+    ASSERT_TRUE(profile.save(home.path() + "/zibble-room/profile.cfg", 0600));
+    FakeHttpServer api;
+    ASSERT_TRUE(api.listening());
+    auto presence = [&](const std::string& state) {
+        for (const auto& r : api.requests_to("/api/v1/presence")) {
+            const auto body = zibble::parse_json(r.body).value_or(zibble::Json());
+            if (body.value("state", "") == state && r.header("Authorization") == "Bearer t9")
+                return true;
+        }
+        return false;
+    };
+
+    Child c = spawn(
+        {ZIBBLE_BINARY, "--client", "--api-base=" + api.url()},
+        {"SDL_VIDEODRIVER=offscreen", "XDG_DATA_HOME=" + home.path(), "-DBUS_SESSION_BUS_ADDRESS"});
+    ASSERT_GT(c.pid, 0);
+    ASSERT_TRUE(zibble::test::poll_until([&] { return presence("menu"); }, [&] { api.poll(); },
+                                         std::chrono::seconds(20)));
+    // Some frames, for the answer to reach the client.
+    zibble::test::poll_until([] { return false; }, [&] { api.poll(); },
+                             std::chrono::milliseconds(500));
+    kill(c.pid, SIGTERM);
+    int status = -1;
+    EXPECT_TRUE(zibble::test::poll_until([&] { return waitpid(c.pid, &status, WNOHANG) == c.pid; },
+                                         [&] { api.poll(); }));
+    api.poll();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(presence("offline"));
     close(c.out);
 }
 

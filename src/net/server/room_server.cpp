@@ -171,6 +171,11 @@ void RoomServer::frame() {
     if (!mp_) return;
     mp_->poll();
     if (!mp_) return;  // a handler shut the server down
+    // What each connection still has unwritten from earlier frames. Nothing
+    // reaches the socket while this frame's ticks run, so what they queue
+    // (a catch-up tick's snapshot, this tick's events) is no sign of a slow link.
+    for (auto& [id, p] : peers_)
+        p->frame_backlog = static_cast<int64_t>(ws_->pending_bytes(id));
 
     const int64_t usec = time_.usec();
     if (last_usec_ < 0) {

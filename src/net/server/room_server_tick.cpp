@@ -125,7 +125,7 @@ void RoomServer::send_snapshots(Room& room, double now) {
 int64_t RoomServer::backlog_bytes(const PeerInfo& p) const {
     auto it = pretended_backlog_.find(p.id);
     if (it != pretended_backlog_.end()) return it->second;
-    return ws_ ? static_cast<int64_t>(ws_->pending_bytes(p.id)) : 0;
+    return p.frame_backlog;
 }
 
 void RoomServer::log_room_net(Room& room) {

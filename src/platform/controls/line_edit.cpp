@@ -140,8 +140,10 @@ void LineEdit::gui_input(InputEvent& e, Vec2 local) {
         // Caret at the nearest character boundary.
         auto font = get_theme_font();
         auto box = get_theme_stylebox(has_focus() ? "focus" : "normal");
-        float x = local.x - (box ? box->margin_left : 0.0f);
         const float fs = get_theme_font_size();
+        const float content_w = size().x - (box ? box->margin_left + box->margin_right : 0.0f);
+        float x = local.x - (box ? box->margin_left : 0.0f) -
+                  (font ? text_offset(content_w, font->measure(text_, fs)) : 0.0f);
         int best = length();
         if (font) {
             float prev = 0.0f;
@@ -219,6 +221,11 @@ void LineEdit::gui_input(InputEvent& e, Vec2 local) {
     e.set_handled();
 }
 
+float LineEdit::text_offset(float content_width, float width) const {
+    if (!center_text || width >= content_width) return 0.0f;
+    return (content_width - width) * 0.5f;
+}
+
 void LineEdit::on_draw(Canvas& canvas) {
     const Rect2 r({0, 0}, size());
     const char* box_name = !editable ? "read_only" : (has_focus() ? "focus" : "normal");
@@ -240,7 +247,7 @@ void LineEdit::on_draw(Canvas& canvas) {
     // Scroll so that the caret stays inside the content area.
     float caret_x = font->measure(first_codepoints(text_, caret_), st.size);
     float scroll = std::max(caret_x - content.size.x + 2.0f, 0.0f);
-    float x0 = content.pos.x - scroll;
+    float x0 = content.pos.x - scroll + text_offset(content.size.x, font->measure(shown, st.size));
     if (has_selection() && !show_placeholder) {
         float a = font->measure(first_codepoints(text_, std::min(sel_from_, sel_to_)), st.size);
         float b = font->measure(first_codepoints(text_, std::max(sel_from_, sel_to_)), st.size);

@@ -24,6 +24,8 @@ class LineEdit : public Control {
     int max_length = 0;
     bool editable = true;
     bool select_all_on_focus = false;
+    // Text that fits is drawn centred in the field (else from its left edge).
+    bool center_text = false;
 
     void select_all();
     void deselect();
@@ -49,6 +51,9 @@ class LineEdit : public Control {
     int length() const;                  // in codepoints
     size_t byte_at(int cp_index) const;  // byte offset of a codepoint index
     void erase_selection();
+    // Where the text starts inside the content area: 0, or the centring
+    // offset for a text of `width` that fits.
+    float text_offset(float content_width, float width) const;
     void changed();
 
     std::string text_;

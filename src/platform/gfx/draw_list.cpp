@@ -565,9 +565,12 @@ void DrawList::draw_text(Font& font, Vec2 baseline, std::string_view text, const
         uint32_t sc = pack(st.shadow_color);
         emit(st.shadow_offset, sc, sc, Font::outline_value(st.shadow_outline_size, st.size));
     }
-    const bool outlined = st.outline_size > 0.0f && st.outline_color.a > 0.0f;
-    emit({}, pack(st.color), outlined ? pack(st.outline_color) : 0u,
-         outlined ? Font::outline_value(st.outline_size, st.size) : Font::edge_value());
+    // Every glyph's outline before any fill: an outline wider than the gap
+    // between two glyphs would otherwise paint over its neighbour's fill.
+    if (st.outline_size > 0.0f && st.outline_color.a > 0.0f) {
+        emit({}, 0u, pack(st.outline_color), Font::outline_value(st.outline_size, st.size));
+    }
+    emit({}, pack(st.color), 0u, Font::edge_value());
 }
 
 }  // namespace zibble::gfx

@@ -35,10 +35,11 @@ struct WsLimits {
     // Control frames (pings, pongs) a connection may send per second, with
     // as many again as a burst; one that sends more is closed. 0 = no bound.
     double max_control_frames_per_second = 0;
-    // Server only: open WebSocket connections and pending upgrades beyond
-    // which new TCP connections are closed at once. While the pending
-    // upgrades fill the table, new connections wait in the listen queue.
+    // Server only: open WebSocket connections and pending upgrades together
+    // beyond which a new TCP connection is closed at once.
     std::size_t max_connections = 2048;
+    // Server only: upgrades in progress at once; while they fill the table,
+    // new connections wait in the listen queue until one is through.
     std::size_t max_pending_upgrades = 256;
     // Server only: pending upgrades from one address (a trusted proxy's
     // excepted); one more from there is closed at once.

@@ -244,6 +244,7 @@ void MainMenu::build_main(Control& root) {
     field->placeholder = "Your name";
     field->set_text(UiProfile::player_name);
     field->select_all_on_focus = true;
+    field->center_text = true;
     field->size_flags_horizontal = controls::kSizeExpandFill;
     field->size_flags_vertical = controls::kSizeFill;
     field->focus_mode = controls::FocusMode::Click;

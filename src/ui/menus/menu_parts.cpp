@@ -62,10 +62,30 @@ void sink_while_held(Button& button, Control& content, float sink) {
     });
 }
 
+namespace {
+
+// A button that, when square, takes pointer input on its circle only.
+class RoundHitButton final : public Button {
+  public:
+    RoundHitButton() : Button("", "RoundButton") {}
+    bool has_local_point(Vec2 local) const override {
+        const Vec2 s = size();
+        if (s.x != s.y) return Button::has_local_point(local);
+        const Vec2 d = local - s * 0.5f;
+        return d.length_squared() <= s.x * s.x * 0.25f;
+    }
+};
+
+}  // namespace
+
 IconButton round_icon_button(Control& parent, const char* type, float side, UiIcon::Kind kind,
                              float icon_size, Color color, float outline, float sink) {
     IconButton out;
-    out.button = parent.add_child(button("", type, {side, side}));
+    auto b = std::make_unique<RoundHitButton>();
+    b->theme_type_variation = type;
+    b->custom_minimum_size = {side, side};
+    b->focus_mode = controls::FocusMode::None;
+    out.button = parent.add_child(std::move(b));
     out.icon = UiIcon::attach_center(out.button, kind, icon_size, color, outline);
     sink_while_held(*out.button, *out.icon, sink);
     return out;

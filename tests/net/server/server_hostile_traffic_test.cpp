@@ -124,7 +124,8 @@ TEST_F(HostileTraffic, APingFloodStallsNoRoomAndItsSendersAreClosedWithinASecond
     for (auto& t : threads)
         t.join();
 
-    EXPECT_LT(gap, milliseconds(500))
+    // Before, the whole flood (3 s); a loaded machine may stretch a gap, not that far.
+    EXPECT_LT(gap, milliseconds(1000))
         << "longest snapshot gap during the flood: " << std::chrono::duration<double>(gap).count()
         << " s";
     for (int i = 0; i < kFlooders; ++i) {

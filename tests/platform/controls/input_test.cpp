@@ -289,6 +289,26 @@ TEST_F(Ui, LineEditFocusTypingLimitAndSelection) {
     EXPECT_EQ(edit->text(), "toolo");
 }
 
+// A centred text takes the caret where it is drawn: a click left of the
+// text puts it at the start, one right of it at the end, one in its middle
+// inside it.
+TEST_F(Ui, ACentredFieldPlacesTheCaretWhereItsTextIsDrawn) {
+    auto* edit = root->add_child(std::make_unique<LineEdit>());
+    edit->set_rect(Rect2(0, 0, 600, 60));
+    edit->center_text = true;
+    layout();
+    edit->set_text("abcdef");
+    click(300, 30);
+    ASSERT_TRUE(edit->has_focus());
+    const int middle = edit->caret();
+    EXPECT_GT(middle, 0);
+    EXPECT_LT(middle, 6);
+    click(40, 30);  // left of the centred text (would be inside it if drawn from the left)
+    EXPECT_EQ(edit->caret(), 0);
+    click(560, 30);
+    EXPECT_EQ(edit->caret(), 6);
+}
+
 // The on-screen keyboard and the platform's text entry follow the focus of
 // an editable field, through the tree's window.
 TEST_F(Ui, LineEditTurnsTheWindowsTextEntryOnWhileItHasTheFocus) {

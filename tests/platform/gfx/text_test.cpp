@@ -136,6 +136,38 @@ TEST_F(TextPixels, OutlinedGlyphHasFillOutlineAndShadow) {
     EXPECT_TRUE(near_pixel(img2, (first + last) / 2 + 20, row, {0, 0, 255, 255}));
 }
 
+TEST_F(TextPixels, AThickOutlineNeverCoversTheNeighbouringGlyphsFill) {
+    auto f = dejavu();
+    ASSERT_TRUE(f);
+    TextStyle st;
+    st.size = 64;
+    st.color = Color(1, 1, 1);
+    st.outline_size = 28;  // 14 beyond the edge: more than the gap between two stems
+    st.outline_color = Color(0, 0, 0);
+    const Color bg(0.5f, 0.5f, 0.5f);
+    // The white runs across the stems on a middle row.
+    auto stems = [&](const std::string& text) {
+        Image img = render(160, 96, bg, [&](Canvas& c) { c.draw_text(*f, {30, 72}, text, st); });
+        std::vector<int> widths;
+        int run = 0;
+        for (int x = 0; x < 160; ++x) {
+            if (pixel(img, x, 50).r > 250) {
+                ++run;
+            } else if (run > 0) {
+                widths.push_back(run);
+                run = 0;
+            }
+        }
+        return widths;
+    };
+    const std::vector<int> one = stems("l");
+    ASSERT_EQ(one.size(), 1u);
+    const std::vector<int> two = stems("ll");
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_NEAR(two[0], one[0], 1);  // the first stem is whole
+    EXPECT_NEAR(two[1], one[0], 1);
+}
+
 TEST_F(TextPixels, DistanceFieldTextStaysSharpWhenScaled) {
     auto f = dejavu();
     ASSERT_TRUE(f);

@@ -10,6 +10,7 @@
 #include "platform/gfx/gl_fixture.h"
 #include "platform/gfx/pixel_helpers.h"
 #include "platform/gfx/render_target.h"
+#include "ui/hud/hud.h"
 #include "ui/kit/ui_theme.h"
 #include "ui/menus/menu_fixture.h"
 #include "ui/menus/ui_background.h"
@@ -240,8 +241,17 @@ TEST_F(MenuScreen, PlayStartsAnOfflineMatchOnTheGameScreen) {
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(session->player_name, "Tester");
     frames(30);
+    // The in-game overlay is on: its top-left panel, dark blue over the match.
+    ASSERT_NE(game->hud(), nullptr);
+    EXPECT_TRUE(game->hud()->is_inside_tree());
     const gfx::Image img = frame(1280, 720);
     ASSERT_TRUE(img.save_png("match_from_menu_1280x720.png"));
+    int dark_blue = 0;
+    for (int y = 40; y < 80; ++y) {
+        const Rgba p = pixel(img, 30, y);
+        if (p.r < 70 && p.g < 80 && p.b > 70 && p.b > p.r + 30) ++dark_blue;
+    }
+    EXPECT_GT(dark_blue, 30);
     // Leaving brings a fresh menu back.
     session->leave();
     frames(2);

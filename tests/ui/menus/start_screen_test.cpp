@@ -213,3 +213,25 @@ TEST_F(StartScreen, TheSoundButtonFlipsTheSwitchAndItsIcon) {
 
 }  // namespace
 }  // namespace zibble::ui::test
+
+namespace zibble::ui::test {
+namespace {
+
+TEST_F(StartScreen, RoundButtonsTakeTheirCircleNotTheSquaresCorners) {
+    MainMenu* m = open_menu();
+    step(0.1);
+    const Rect2 r = m->gear_button()->global_rect();
+    auto tap = [&](ScreenPoint at) {
+        InputEvent down = InputEvent::mouse_button(MouseButton::Left, true, at);
+        tree.dispatch_input(down);
+        InputEvent up = InputEvent::mouse_button(MouseButton::Left, false, at);
+        tree.dispatch_input(up);
+    };
+    tap({r.pos.x + 3, r.pos.y + 3});
+    EXPECT_FALSE(m->settings_panel()->visible());
+    tap({r.center().x, r.center().y});
+    EXPECT_TRUE(m->settings_panel()->visible());
+}
+
+}  // namespace
+}  // namespace zibble::ui::test
