@@ -168,6 +168,7 @@ class Hud final : public ScreenLayer {
 
     // ----- status widgets (hud_status.cpp)
     void set_room_code(const std::string& code);
+    void fit_room_button();
     void set_rush(bool rush);
     void update_mass(const SnakeView* local);
     void update_rank_line();

@@ -213,7 +213,10 @@ void Hud::on_round_state(RoundState state) {
         reset_run();
         UiBurst::spawn(fx_layer_, "GO!", "", Color::rgb(0xffffff), Color::rgb(0x3b82ff), true, 150);
         play("kill", -3.0, 0.9);
-        if (dead_ && death_t_ >= DEATH_PANEL_DELAY) show_death();
+        // A new round respawns every snake: the card comes back only for a
+        // snake that is still dead.
+        const auto local = snake(view_->local_id);
+        if (dead_ && death_t_ >= DEATH_PANEL_DELAY && !(local && local->alive)) show_death();
     }
 }
 

@@ -109,8 +109,8 @@ void Hud::apply_layout_key(bool compact, bool landscape) {
     timer_icon_->custom_minimum_size = Vec2{56, 56} * f;
     timer_label_->add_font_size_override("font_size", compact ? 36 : 46);
     timer_label_->custom_minimum_size.x = compact ? 80 : 100;
-    room_btn_->custom_minimum_size = Vec2{236, 66} * f;
     room_label_->add_font_size_override("font_size", compact ? 24 : 30);
+    fit_room_button();
     pause_btn_->custom_minimum_size = Vec2{88, 88} * (compact ? 0.82f : 1.0f);
     board_->set_compact(compact);
     rings_->size(compact ? 140 : 168);

@@ -23,6 +23,9 @@ namespace {
 
 constexpr Color NOTE_GREEN = Color::rgb(0x8ff0c4);
 constexpr Color URGENT_FILL{0.86f, 0.17f, 0.27f, 0.95f};
+// From each side of the room button to its label and icon: the button's outline (6)
+// and the 8 of air that a box keeps inside its outline.
+constexpr float ROOM_TEXT_CLEARANCE = 14.0f;
 
 }  // namespace
 
@@ -30,6 +33,16 @@ void Hud::set_room_code(const std::string& code) {
     room_code_ = code;
     room_btn_->set_visible(!code.empty());
     room_label_->set_text("ROOM " + code);
+    fit_room_button();
+}
+
+void Hud::fit_room_button() {
+    // Its own size, unless the label and the copy icon would run under its
+    // outline (wide letters, the compact label beside a full-size icon).
+    const float f = compact_ ? 0.8f : 1.0f;
+    const float need =
+        room_label_->parent_control()->combined_minimum_size().x + 2.0f * ROOM_TEXT_CLEARANCE;
+    room_btn_->custom_minimum_size = {std::max(236.0f * f, need), 66.0f * f};
 }
 
 void Hud::set_rush(bool rush) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "hud_fixture.h"
+#include "ui/kit/ui_emotes.h"
 #include "ui/widgets/ui_nuke_button.h"
 
 namespace zibble::ui {
@@ -57,6 +58,35 @@ TEST_F(HudTest, TheDeathCardOpensThreeQuartersOfASecondAfterTheDeathButNotWhileT
     frame();
     EXPECT_FALSE(hud->podium()->visible());
     EXPECT_TRUE(hud->death_card()->visible());
+}
+
+TEST_F(HudTest, ANewRoundThatBringsTheSnakeBackOpensNoDeathCard) {
+    view->mode = Mode::RUSH;
+    view->time_left = 30;
+    local();
+    view->add(2, "Bob", 40.0, 7);
+    start();
+    frame();
+    view->at(1).alive = false;
+    view->snake_died.emit(1, 2, zibble::Vec2{}, 10.0);
+    run(0.2);
+    view->round_state = RoundState::ENDED;
+    view->round_state_changed.emit(RoundState::ENDED);
+    run(2.0);
+    // The new round respawns every snake within the update that announces it.
+    const std::string killer_sound = UiEmotes::emote(UiEmotes::snake_emote(&view->at(2))).sound;
+    ASSERT_FALSE(killer_sound.empty());
+    const int heard = played(killer_sound);
+    view->round_state = RoundState::PLAYING;
+    view->at(1).alive = true;
+    view->round_state_changed.emit(RoundState::PLAYING);
+    view->snake_spawned.emit(1);
+    EXPECT_FALSE(hud->death_card()->visible());
+    frame();
+    EXPECT_FALSE(hud->death_card()->visible());
+    EXPECT_FALSE(hud->handling_death());
+    run(1.0);
+    EXPECT_EQ(played(killer_sound), heard);  // no card, so no killer's emote either
 }
 
 TEST_F(HudTest, ASnakeThatVanishesWithoutADeathIsCaughtByTheFrame) {

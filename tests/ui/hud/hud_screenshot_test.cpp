@@ -36,16 +36,18 @@ using gfx::test::pixel;
 using gfx::test::Rgba;
 
 // The test's GL context as the tree's window: the game screen draws the
-// world only in a tree whose window has a context.
+// world only in a tree whose window has a context. Its height in window
+// points may be below its pixels (a phone's screen scale).
 class ContextWindow final : public Window {
   public:
+    int w = 1280, h = 720, points_h = 720;
     bool open(const WindowOptions&, std::string*) override { return true; }
     void close() override {}
     bool is_open() const override { return true; }
-    int width() const override { return W; }
-    int height() const override { return H; }
-    int drawable_width() const override { return W; }
-    int drawable_height() const override { return H; }
+    int width() const override { return w * points_h / h; }
+    int height() const override { return points_h; }
+    int drawable_width() const override { return w; }
+    int drawable_height() const override { return h; }
     void begin_frame(float, float, float) override {}
     void swap() override {}
     void set_title(std::string_view) override {}
@@ -58,7 +60,6 @@ class ContextWindow final : public Window {
         const auto* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
         return v ? v : "";
     }
-    static constexpr int W = 1280, H = 720;
 };
 
 class LiveMatch : public gfx::test::GlTest {
@@ -69,7 +70,7 @@ class LiveMatch : public gfx::test::GlTest {
         Hud::forget_bench_flag();
         previous_main_ = SceneTree::set_main(&tree);
         tree.set_window(&window);
-        tree.viewport().set_window_size(ContextWindow::W, ContextWindow::H);
+        tree.viewport().set_window_size(window.w, window.h);
         ServiceHost::set_http(&http);
         UiProfile::reset();
         UiProfile::loaded = true;
@@ -86,7 +87,7 @@ class LiveMatch : public gfx::test::GlTest {
         GlTest::TearDown();
     }
     gfx::Image draw() {
-        auto rt = gfx::RenderTarget::create(ContextWindow::W, ContextWindow::H);
+        auto rt = gfx::RenderTarget::create(window.w, window.h);
         EXPECT_TRUE(rt);
         if (!rt) return gfx::Image();
         rt->clear(Color::black());
@@ -176,6 +177,38 @@ TEST_F(LiveMatch, TheOverlayStandsOverTheDrawnArena) {
     // Below and around the overlay the arena is drawn, not the clear colour.
     const Rgba arena = pixel(img, 640, 560);
     EXPECT_GT(arena.r + arena.g + arena.b, 30);
+}
+
+TEST_F(LiveMatch, OnAShortPhoneTheRoomCodeStaysInsideItsButton) {
+    // An upright phone of 720 by 1280 pixels at a screen scale of 2.5: short, so compact.
+    window.w = 720;
+    window.h = 1280;
+    window.points_h = 512;
+    tree.viewport().set_window_size(720, 1280);
+    auto room = std::make_shared<zibble::test::RoomView>("WXWM", false);  // wide letters
+    Hud* hud = tree.root()->add_child(std::make_unique<Hud>());
+    hud->bind(room);
+    for (int i = 0; i < 10; ++i) {
+        tree.iteration(1.0 / 60);
+        hud->refresh(1.0 / 60);
+    }
+    ASSERT_TRUE(hud->compact());
+    ASSERT_FALSE(hud->landscape());
+    gfx::Image img = draw();
+    ASSERT_TRUE(img.save_png(std::string(ZIBBLE_TEST_OUTPUT_DIR) + "/hud_compact_phone.png"));
+
+    // Just inside the button's outline on either side, across the label's
+    // line, the button's white face: no letter runs under the outline.
+    const Rect2 button = hud->room_button()->global_rect();
+    const Rect2 label = hud->room_label()->global_rect();
+    for (const int x :
+         {static_cast<int>(button.left()) + 11, static_cast<int>(button.right()) - 12}) {
+        for (int y = static_cast<int>(label.center().y) - 6; y <= label.center().y + 6; ++y) {
+            const Rgba p = pixel(img, x, y);
+            EXPECT_GT(p.r + p.g + p.b, 3 * 200) << "at " << x << ", " << y;
+        }
+    }
+    tree.root()->remove_child(hud);
 }
 
 }  // namespace
