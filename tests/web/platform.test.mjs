@@ -81,11 +81,20 @@ test("every platform check passes in the browser, and user data survives a reloa
   const context = await browser.newContext();
   const page = await context.newPage();
   const token = `t${Date.now()}`;
+  // The link the page opens comes up in a tab of its own, which is closed
+  // again (a tab in front would slow the page's frames down).
+  const opened = new Promise((resolve) => page.once("popup", async (tab) => {
+    await tab.waitForLoadState();
+    const url = tab.url();
+    await tab.close();
+    resolve(url);
+  }));
 
   const closed = await freePort();
   const first = await runChecks(page, `server=${server.port}&closed=${closed}&phase=1&token=${token}`);
   assert.deepEqual(first.failed, [], first.verdicts.join("\n"));
   assert.ok(first.verdicts.length >= 15, first.verdicts.join("\n"));
+  assert.equal(await opened, `${site.url}/hello`);
   // The page's own console: nothing went wrong besides what the checks
   // provoke on purpose (the refused connections the browser reports).
   const unexpected = first.log.errors.filter(

@@ -65,6 +65,7 @@ class Checks final : public Node {
             server_ = query_value("room");
             add_ws_room();
             add_online_match();
+            add_ws_insecure_refused();
         } else {
             add_all();
         }
@@ -152,9 +153,10 @@ class Checks final : public Node {
             if (!c.set_text("room ABCD")) return "refused";
             return c.get_text() == "room ABCD" ? "ok" : "read back " + c.get_text();
         });
-        add("links only http and https", [](double) -> std::string {
-            return platform_services().links->open("javascript:alert(1)") ? "opened a script"
-                                                                          : "ok";
+        add("links open in a new tab, only http and https", [this](double) -> std::string {
+            LinkOpener& links = *platform_services().links;
+            if (links.open("javascript:alert(1)")) return "opened a script";
+            return links.open(base_ + "/hello") ? "ok" : "an opened link answered false";
         });
         auto frames = std::make_shared<int>(0);
         add(
@@ -347,6 +349,15 @@ class Checks final : public Node {
                 return "";
             },
             5.0);
+    }
+
+    // A page served over https may not open a plain ws:// connection: the
+    // address is refused, and the page goes on.
+    void add_ws_insecure_refused() {
+        add("websocket refuses ws:// from an https page", [](double) -> std::string {
+            const std::string url = "ws://" + eval_text("window.location.host") + "/ws";
+            return WsClient().connect(url) ? "took " + url : "ok";
+        });
     }
 
     void add_persisted_write() {
