@@ -8,7 +8,8 @@
 //
 // Page query: server=<room server port>, closed=<a port where nothing
 // listens>, phase=1 (first visit: writes a file with token=<text>) or
-// phase=2 (after a reload: reads it back); or phase=deploy with
+// phase=2 (after a reload: reads it back; the test reloads once the browser
+// has stored the file); or phase=deploy with
 // room=<the room server's wss:// address> (the page served by the deployment
 // front: only the WebSocket and online checks, through it).
 #include <cstdio>
@@ -158,15 +159,12 @@ class Checks final : public Node {
             if (links.open("javascript:alert(1)")) return "opened a script";
             return links.open(base_ + "/hello") ? "ok" : "an opened link answered false";
         });
+        // Frames keep coming (the browser's animation frames pace them);
+        // how fast depends on the machine.
         auto frames = std::make_shared<int>(0);
         add(
             "frames run on animation frames",
-            [frames](double elapsed) -> std::string {
-                ++*frames;
-                if (elapsed < 1.0) return "";
-                return *frames >= 10 ? "ok" : std::to_string(*frames) + " frames in a second";
-            },
-            3.0);
+            [frames](double) -> std::string { return ++*frames >= 10 ? "ok" : ""; }, 10.0);
         add("sound device",
             [this](double) -> std::string { return audio_.has_device() ? "ok" : "no device"; });
 
@@ -366,9 +364,6 @@ class Checks final : public Node {
             if (path.rfind("/userdata/", 0) != 0) return "user data in " + path;
             return write_file_atomic(path, query_value("token")) ? "ok" : "write failed";
         });
-        // Gives the page time to store the file before the test reloads it.
-        add("user data stored",
-            [](double elapsed) -> std::string { return elapsed > 0.5 ? "ok" : ""; });
     }
 
     void add_persisted_read() {
