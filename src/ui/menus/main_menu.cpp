@@ -485,7 +485,7 @@ void MainMenu::on_card_input(InputEvent& e, Vec2 local) {
 // ----- the intro
 
 void MainMenu::intro() {
-    UiFx::pop_in(title_, 0.0, 0.6f, 0.42);
+    UiFx::pop_in(title_, 0.0, 0.3f, 0.6);
     UiFx::pop_in(card_, 0.12, 0.6f, 0.42);
     for (int i = 0; i < 3; ++i)
         UiFx::pop_in(rows_[static_cast<std::size_t>(i)], 0.2 + 0.07 * i, 0.6f, 0.42);
