@@ -289,8 +289,7 @@ void MainMenu::build_main(Control& root) {
         h->expand = true;
         h->stretch_mode = controls::TextureRect::Stretch::KeepAspectCentered;
         h->set_rect(Rect2(i == 0 ? 4.0f : 40.0f, i == 0 ? 4.0f : 0.0f, 76, 76));
-        h->pivot = Vec2{38, 38};
-        h->draw_scale = {1, 1};
+        h->draw_rotation = i == 0 ? -0.22f : 0.18f;
         heads->add_child(std::move(h));
     }
     party_btn_ = tile_button(*tiles, "PurpleButton", "PARTY ROOM", std::move(heads));
