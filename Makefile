@@ -30,8 +30,9 @@ test: deps
 	cmake --build build/test -j $(JOBS)
 	cd build/test && ctest --output-on-failure -j $(JOBS)
 
+# The tests under the sanitizers (the benchmarks are built by `make test`).
 test-sanitize: deps
-	cmake -S . -B build/asan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DZIBBLE_SANITIZE=ON -DZIBBLE_WERROR=$(WERROR)
+	cmake -S . -B build/asan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DZIBBLE_SANITIZE=ON -DZIBBLE_BENCH=OFF -DZIBBLE_WERROR=$(WERROR)
 	cmake --build build/asan -j $(JOBS)
 	cd build/asan && ctest --output-on-failure -j $(JOBS)
 

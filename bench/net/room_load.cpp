@@ -4,18 +4,25 @@
 // percentiles over all clients and the worst client, and the server's own
 // tick figures from its log.
 //
-//   bench_room_load [--rooms=50] [--seconds=35] [--warmup=5]
+//   bench_room_load [--rooms=50] [--seconds=35] [--warmup=5] [--server-cpu=N]
+//                   [--server-program=PATH]
+// --server-cpu pins the server to one CPU; --server-program runs another
+// build's zibble (to compare two builds with the same clients).
+#include <sched.h>
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench_server.h"
@@ -96,6 +103,14 @@ double cpu_seconds(int pid) {
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// The process's resident memory in MiB (VmRSS of /proc/<pid>/status).
+double resident_mib(int pid) {
+    const std::string s = read_file("/proc/" + std::to_string(pid) + "/status").value_or("");
+    const auto at = s.find("VmRSS:");
+    if (at == std::string::npos) return 0;
+    return std::strtod(s.c_str() + at + 6, nullptr) / 1024.0;
+}
+
 double own_cpu_seconds() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
@@ -109,10 +124,23 @@ int main(int argc, char** argv) {
     const int rooms = arg_int(argc, argv, "--rooms=", 50);
     const int seconds = arg_int(argc, argv, "--seconds=", 35);
     const int warmup = arg_int(argc, argv, "--warmup=", 5);
+    const int server_cpu = arg_int(argc, argv, "--server-cpu=", -1);
+    std::string program = ZIBBLE_BINARY;
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]).rfind("--server-program=", 0) == 0)
+            program = argv[i] + std::strlen("--server-program=");
     const int port = free_loopback_port();
     // Every room is made from this one address.
     ServerProcess server({"--server", "--port=" + std::to_string(port), "--bind=127.0.0.1",
-                          "--room-creates-per-minute=0"});
+                          "--room-creates-per-minute=0"},
+                         {}, program);
+    if (server_cpu >= 0 && server.started()) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(server_cpu, &set);
+        if (sched_setaffinity(server.pid(), sizeof set, &set) != 0)
+            std::fprintf(stderr, "cannot pin the server to cpu %d\n", server_cpu);
+    }
     const auto t_start = SteadyClock::now();
     auto now = [&] { return std::chrono::duration<double>(SteadyClock::now() - t_start).count(); };
     if (!server.wait_for_line("listening on")) {
@@ -125,11 +153,18 @@ int main(int argc, char** argv) {
     // While rooms are being filled, the players already in keep steering, so
     // their streams do not pause as quiet ones.
     double next_setup_input = 0;
+    double next_log_read = 0;
     auto pump = [&](double s) {
         const double until = now() + s;
         do {
             io.poll();
             const double t = now();
+            // The server's log is read as it comes: a pipe left full would
+            // cost the server its log lines (and an older server its loop).
+            if (t >= next_log_read) {
+                next_log_read = t + 0.1;
+                server.read_output();
+            }
             for (auto& c : clients)
                 c.drain(t);
             if (t >= next_setup_input) {
@@ -237,6 +272,9 @@ int main(int argc, char** argv) {
     std::printf("snapshot gap p95 per client: worst %.1f ms, clients above 40 ms: %d\n",
                 pct(client_p95, 1.0), over40);
     std::printf("server cpu: %.1f %% of one core\n", 100.0 * cpu / measured);
+    const double rss = resident_mib(pid);
+    std::printf("server resident memory: %.1f MiB, %.2f MiB per room\n", rss,
+                rss / std::max(1, rooms));
     const auto& lines = server.lines();
     for (std::size_t i = log_mark; i < lines.size(); ++i) {
         if (lines[i].find("[stats]") != std::string::npos)

@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/protocol/client_messages.h"
@@ -119,6 +121,24 @@ void BM_FullRoomTick(benchmark::State& state) {
 }
 BENCHMARK(BM_FullRoomTick)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
+// The same tick with the live loop's pause between ticks (a frame's wait of
+// about 16 ms): what the room's state costs when it has gone cold in the caches.
+void BM_FullRoomTickAfterAFrameWait(benchmark::State& state) {
+    FullRoom r;
+    int64_t t = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        r.drain();
+        std::this_thread::sleep_for(std::chrono::microseconds(16000));
+        r.steer(++t);
+        r.clock.advance(GameConfig::TICK_DT);
+        state.ResumeTiming();
+        r.server.tick_rooms();
+    }
+    state.counters["snakes"] = static_cast<double>(r.room->sim->snake_count());
+}
+BENCHMARK(BM_FullRoomTickAfterAFrameWait)->Unit(benchmark::kMicrosecond)->Iterations(300);
+
 // The simulation's share of the same tick: the step alone on the same world.
 void BM_FullRoomSimStepOnly(benchmark::State& state) {
     FullRoom r;
@@ -138,13 +158,14 @@ BENCHMARK(BM_FullRoomSimStepOnly)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 // Making a room for a CREATE join (simulation with its bots, wire ids) and
 // what a room holds in memory once made.
+long rss_kb() {
+    std::ifstream f("/proc/self/statm");
+    long pages = 0, resident = 0;
+    f >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
 void BM_CreateRoom(benchmark::State& state) {
-    auto rss_kb = [] {
-        std::ifstream f("/proc/self/statm");
-        long pages = 0, resident = 0;
-        f >> pages >> resident;
-        return resident * (sysconf(_SC_PAGESIZE) / 1024);
-    };
     Protocol::MemoryNetwork network;
     ManualServerClock clock;
     RoomServer server({}, memory_hooks(network, clock));
@@ -168,6 +189,42 @@ void BM_CreateRoom(benchmark::State& state) {
         static_cast<double>(std::max<std::size_t>(1, server.rooms().size()));
 }
 BENCHMARK(BM_CreateRoom)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+// A burst of 500 rooms made and left, then removed once empty for 30 s: the
+// process's resident memory before, at the peak and after (goal: back within
+// 20 % of where it started).
+void BM_RoomBurstGivesMemoryBack(benchmark::State& state) {
+    for (auto _ : state) {
+        Protocol::MemoryNetwork network;
+        ManualServerClock clock;
+        RoomServer server({}, memory_hooks(network, clock));
+        server.start();
+        server.frame();
+        const long before = rss_kb();
+        for (int i = 0; i < 500; ++i) {
+            auto link = network.connect();
+            link->poll();
+            server.frame();
+            link->send_packet(Protocol::SERVER_PEER,
+                              Protocol::make_join(Protocol::ACTION_CREATE, "", 0, "P", 0),
+                              Protocol::CH_RELIABLE, true);
+            server.frame();
+            link->close();
+            server.frame();
+        }
+        const long peak = rss_kb();
+        for (int i = 0; i < 40 && !server.rooms().empty(); ++i) {
+            clock.advance(1.0);
+            server.frame();
+        }
+        const long after = rss_kb();
+        state.counters["rooms_left"] = static_cast<double>(server.rooms().size());
+        state.counters["MB_before"] = static_cast<double>(before) / 1024.0;
+        state.counters["MB_peak"] = static_cast<double>(peak) / 1024.0;
+        state.counters["MB_after"] = static_cast<double>(after) / 1024.0;
+    }
+}
+BENCHMARK(BM_RoomBurstGivesMemoryBack)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace zibble::net

@@ -58,6 +58,9 @@ extern "C" __attribute__((visibility("default"))) int zibble_client_main(int arg
     // The module keeps its own copy of the platform layer: the arguments are
     // taken again here for everything in the client that reads them.
     zibble::set_user_args(argc, argv);
+    // Its clock counts from here, the client's start: the boot-health watch
+    // measures its least time from it.
+    zibble::monotonic_usec();
 
     // The game's resources below the working directory, ready for a patch
     // pack to be mounted over them before anything is loaded. Without the

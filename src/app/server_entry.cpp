@@ -1,5 +1,6 @@
 #include "app/server_entry.h"
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 
@@ -13,6 +14,8 @@ namespace zibble {
 
 int run_server(const std::vector<std::string>& args, bool headless) {
     catch_stop_signals();
+    // A log reader that went away must not end the server: the log drops its lines.
+    std::signal(SIGPIPE, SIG_IGN);
     int64_t config_version = 0;
     apply_config_file(server_remote_config_path(args), config_version, [](const std::string& m) {
         std::printf("[updater] %s\n", m.c_str());

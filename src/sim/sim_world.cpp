@@ -135,8 +135,12 @@ void GameSim::top_up_pellets(int64_t max_new) {
     grow_pellet_grid_if_needed();
     // Room for the holes that removals leave until the store is compacted, and
     // for drops beyond the target, so that a warmed-up world does not allocate.
+    // While the arena grows the target rises a little every tick: the store
+    // grows by half at least, not by that little (a copy of the whole store
+    // each tick, and a heap left full of the old copies).
     const auto room = static_cast<std::size_t>(std::min<int64_t>(target, 1 << 22)) * 2 + 1024;
-    if (pellet_store_.capacity() < room) pellet_store_.reserve(room);
+    const std::size_t cap = pellet_store_.capacity();
+    if (cap < room) pellet_store_.reserve(std::max(room, cap + cap / 2));
     const int64_t n = std::min(need, max_new);
     const double r = std::max(arena_radius - 40.0, 50.0);
     const auto& weights = GameConfig::PELLET_WEIGHTS;

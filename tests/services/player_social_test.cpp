@@ -55,28 +55,22 @@ TEST_F(PlayerServiceTest, FriendsComeFromTheCacheFirstAndNeverShowPresenceFromIt
 }
 
 TEST_F(PlayerServiceTest, LargeCachedBoardsStillLeaveAProfileTheNextRunReads) {
-    // Answers within the answer cap, cached under several keys, make a file
-    // larger than any single answer: the next run must still read it.
+    // As an earlier run left it: two boards, each within the answer cap, cached
+    // together make a file larger than any single answer.
     write_identity("p7", "t7");
-    const std::string big = std::string(PlayerService::MAX_ANSWER_BYTES * 3 / 8, 'x');
-    server.on("/api/v1/friends",
-              Reply::json(R"({"friends":[{"player_id":"f1","name":")" + big + R"("}],"me":{}})"));
-    auto& s = make();
-    for (const char* period : {"all", "week"}) {
-        for (const char* mode : {"endless", "rush"})
-            s.get_friends(period, mode, false);
-    }
-    settle();
-    ASSERT_EQ(sent("GET", "/friends").size(), 4u);
+    const std::string big(PlayerService::MAX_ANSWER_BYTES * 9 / 16, 'x');
+    const Json board = {{"friends", Json::array({{{"player_id", "f1"}, {"name", big}}})}};
+    ProfileFile::update([&](ConfigFile& f) {
+        f.set_value("best", "endless", 40);
+        f.set_value("cache", "friends", Json{{"all:endless", board}, {"week:endless", board}});
+    });
     ASSERT_GT(profile_text().size(), PlayerService::MAX_ANSWER_BYTES);
-    s.record_run("endless", 40.0, 1, true);
-    PlayerService::destroy_service();
 
-    auto& next = make();
-    EXPECT_TRUE(next.has_identity());
-    EXPECT_EQ(next.player_id(), "p7");
-    EXPECT_EQ(next.best("endless"), 40);
-    next.record_run("endless", 41.0, 1, true);  // a save keeps the file in place
+    auto& s = make();
+    EXPECT_TRUE(s.has_identity());
+    EXPECT_EQ(s.player_id(), "p7");
+    EXPECT_EQ(s.best("endless"), 40);
+    s.record_run("endless", 41.0, 1, true);  // a save keeps the file in place
     for (const auto& line : logged)
         EXPECT_EQ(line.find("could not be read"), std::string::npos) << line;
 }

@@ -4,6 +4,7 @@
 import { execFileSync } from "node:child_process";
 import { createReadStream, existsSync, statSync } from "node:fs";
 import http from "node:http";
+import net from "node:net";
 import path from "node:path";
 import { chromium } from "playwright-core";
 
@@ -18,8 +19,10 @@ const TYPES = {
 };
 
 // Serves `dir` on 127.0.0.1 at a free port; `routes` may answer paths first
-// (a function (req, res) returning true when it answered).
-export async function serveFolder(dir, routes = () => false) {
+// (a function (req, res) returning true when it answered). With `roomPort`,
+// WebSocket upgrades on "/ws" are handed to the room server on that port, as
+// the deployment's front does.
+export async function serveFolder(dir, routes = () => false, roomPort = 0) {
   const server = http.createServer((req, res) => {
     if (routes(req, res)) return;
     const url = new URL(req.url, "http://127.0.0.1");
@@ -37,6 +40,19 @@ export async function serveFolder(dir, routes = () => false) {
     });
     createReadStream(file).pipe(res);
   });
+  if (roomPort) {
+    server.on("upgrade", (req, socket, head) => {
+      if (new URL(req.url, "http://127.0.0.1").pathname !== "/ws") return socket.destroy();
+      const room = net.connect(roomPort, "127.0.0.1", () => {
+        const headers = Object.entries(req.headers).map(([k, v]) => `${k}: ${v}`).join("\r\n");
+        room.write(`GET ${req.url} HTTP/1.1\r\n${headers}\r\n\r\n`);
+        if (head.length) room.write(head);
+        socket.pipe(room).pipe(socket);
+      });
+      room.on("error", () => socket.destroy());
+      socket.on("error", () => room.destroy());
+    });
+  }
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
   return {
     url: `http://127.0.0.1:${server.address().port}`,

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/utf8.h"
+#include "net/server/log_output.h"
 #include "platform/sys/clock.h"
 
 namespace zibble {
@@ -28,9 +29,7 @@ std::string format_log_line(int64_t unix_seconds, std::string_view message) {
 }
 
 void stdout_log_sink(const std::string& line) {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    stdout_log().write_line(line);
 }
 
 std::string strprintf(const char* fmt, ...) {

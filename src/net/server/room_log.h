@@ -12,7 +12,8 @@ namespace zibble {
 // UTF-8 as U+FFFD.
 std::string format_log_line(int64_t unix_seconds, std::string_view message);
 
-// Where log lines go; the default writes each to standard output and flushes.
+// Where log lines go; the default hands each to standard output without ever
+// blocking (see LogOutput).
 using LogSink = std::function<void(const std::string& line)>;
 void stdout_log_sink(const std::string& line);
 

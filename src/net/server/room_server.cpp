@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "net/protocol/rates.h"
+#include "net/server/log_output.h"
 #include "net/server/sim_factory.h"
 #include "net/server/ws_server_transport.h"
 #include "platform/http/url.h"
@@ -165,6 +166,7 @@ RoomServer::StartResult RoomServer::start() {
 }
 
 void RoomServer::frame() {
+    if (!hooks_.log_sink) stdout_log().flush();
     reports_.poll();
     if (!mp_) return;
     mp_->poll();
@@ -330,6 +332,8 @@ int RoomServer::run() {
             std::this_thread::sleep_for(std::chrono::duration<double>(wait));
         }
     }
+    // The last lines still waiting for a slow reader get a moment to go out.
+    if (!hooks_.log_sink) stdout_log().flush(LOG_FLUSH_AT_EXIT);
     return exit_code_;
 }
 

@@ -54,6 +54,7 @@ class RoomServer {
     static constexpr int FRAME_RATE_CAP = 120;         // frames per second without a display
     // run()'s frames come this late after a tick.
     static constexpr double TICK_WAKE_MARGIN = 0.0005;
+    static constexpr double LOG_FLUSH_AT_EXIT = 2.0;  // seconds at most
 
     static constexpr int MAX_PEERS = 600;
     static constexpr std::size_t MAX_PACKET = 512;

@@ -48,15 +48,17 @@ inline int free_loopback_port() {
 // One zibble process; its standard output is collected line by line.
 class ServerProcess {
   public:
+    // `program` is the zibble program of this build unless given.
     ServerProcess(const std::vector<std::string>& args,
-                  const std::vector<std::string>& env_add = {}) {
+                  const std::vector<std::string>& env_add = {},
+                  const std::string& program = ZIBBLE_BINARY) {
         int fds[2];
         if (::pipe(fds) != 0) return;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
-        std::vector<std::string> argv_s = {ZIBBLE_BINARY};
+        std::vector<std::string> argv_s = {program};
         argv_s.insert(argv_s.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (auto& a : argv_s)
@@ -75,7 +77,7 @@ class ServerProcess {
         for (auto& e : env_s)
             envp.push_back(e.data());
         envp.push_back(nullptr);
-        if (posix_spawn(&pid_, ZIBBLE_BINARY, &actions, nullptr, argv.data(), envp.data()) != 0)
+        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
             pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         ::close(fds[1]);
