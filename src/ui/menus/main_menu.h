@@ -95,6 +95,9 @@ class MainMenu : public ScreenLayer {
     controls::Button* mode_toggle(int i) const { return mode_btns_[static_cast<std::size_t>(i)]; }
     controls::Button* place_toggle(int i) const { return place_btns_[static_cast<std::size_t>(i)]; }
     controls::Control* code_slot(int i) const { return slots_[static_cast<std::size_t>(i)]; }
+    controls::Control* divider_line(int i) const {
+        return divider_lines_[static_cast<std::size_t>(i)];
+    }
     UiFriendsPanel* friends_panel() const { return friends_; }
     UiSettingsPanel* settings_panel() const { return settings_; }
     UiSnakePreview* preview() const { return preview_; }

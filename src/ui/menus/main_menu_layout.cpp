@@ -68,8 +68,14 @@ void MainMenu::do_relayout() {
     const Rect2 modal = area.shrunk(8, 8, 8, 8);
     party_columns_->set_vertical(!landscape);
     divider_->set_vertical(landscape);
-    for (Control* line : divider_lines_)
+    // Thin lines: long along the divider, 4 units across it.
+    for (Control* line : divider_lines_) {
         line->custom_minimum_size = landscape ? Vec2{4, 40} : Vec2{40, 4};
+        line->size_flags_horizontal =
+            landscape ? controls::kSizeShrinkCenter : controls::kSizeExpandFill;
+        line->size_flags_vertical =
+            landscape ? controls::kSizeExpandFill : controls::kSizeShrinkCenter;
+    }
     mode_box_->set_vertical(landscape);
     party_frame_->fit(*party_card_, modal, 0.4f, 1.3f);
     const Vec2 cp = party_card_->position();

@@ -194,6 +194,24 @@ TEST_F(MenuScreen, ThePartyRoomAndItsNoticeFitBothShapes) {
         EXPECT_GT(share_near(img, Rect2(slot.pos.x + 8, slot.pos.y + 20, slot.size.x - 16, 8),
                              {0xff, 0xf4, 0xc2, 255}, 12),
                   0.3);
+        // The divider's lines are thin: across the columns when they stand side
+        // by side, along them when they stack.
+        const bool landscape = w > h;
+        for (int i = 0; i < 2; ++i) {
+            const Rect2 line = m->divider_line(i)->global_rect();
+            const Vec2 mid = line.center();
+            int grey = 0;
+            for (int k = -30; k <= 30; ++k) {
+                const int x = static_cast<int>(mid.x) + (landscape ? k : 0);
+                const int y = static_cast<int>(mid.y) + (landscape ? 0 : k);
+                const Rgba p = pixel(img, x, y);
+                if (std::abs(p.r - 0xc3) <= 12 && std::abs(p.g - 0xcb) <= 12 &&
+                    std::abs(p.b - 0xe0) <= 12)
+                    ++grey;
+            }
+            EXPECT_GE(grey, 2) << "line " << i;
+            EXPECT_LE(grey, 7) << "line " << i;
+        }
         m->on_session_status("Connecting…");
         frames(40);
         img = frame(w, h);
