@@ -123,6 +123,18 @@ TEST_F(Friends, EntriesSortByRoundedBestAndPageFiveAtATime) {
     EXPECT_EQ(p->title(), "INVITE FRIENDS");
 }
 
+TEST_F(Friends, RowsWithoutANameShowAQuestionMark) {
+    friends_reply = Reply::json(
+        R"({"friends":[{"player_id":"f0","best":5}],"me":{"player_id":"me1","best":1}})");
+    MainMenu* m = open_menu();
+    UiFriendsPanel* p = m->friends_panel();
+    m->open_friends();
+    settle();
+    ASSERT_EQ(p->entries().size(), 2u);
+    EXPECT_EQ(p->row(0).name->text(), "?");
+    EXPECT_EQ(p->row(1).name->text(), "You (?)");
+}
+
 TEST_F(Friends, EmptyOfflineAndKeptListsEachShowTheirState) {
     friends_reply = Reply::json(friends_json(0, true, "Kim"));
     MainMenu* m = open_menu();
