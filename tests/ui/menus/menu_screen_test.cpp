@@ -32,8 +32,11 @@ class MenuScreen : public gfx::test::GlTest {
         remove_file(user_data_path("profile.cfg"));
         UiProfile::reset();
         UiInvites::reset();
-        tree.register_scene(std::string(Session::MENU_SCENE),
-                            [] { return std::make_unique<MainMenu>(); });
+        tree.register_scene(std::string(Session::MENU_SCENE), [] {
+            auto m = std::make_unique<MainMenu>();
+            m->lan_scan_setup = no_networks;
+            return m;
+        });
         tree.register_scene(std::string(Session::GAME_SCENE),
                             [] { return std::make_unique<Game>(); });
         session = static_cast<Session*>(tree.add_singleton(std::make_unique<Session>()));
