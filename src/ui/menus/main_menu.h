@@ -88,6 +88,7 @@ class MainMenu : public ScreenLayer {
     controls::Button* sound_button() const { return sound_.button; }
     UiIcon* sound_icon() const { return sound_.icon; }
     controls::Button* create_button() const { return create_btn_; }
+    controls::Button* party_close_button() const { return party_close_; }
     controls::Button* join_button() const { return join_btn_; }
     controls::Button* toast_button() const { return toast_btn_; }
     controls::Button* rejoin_button() const { return rejoin_btn_; }

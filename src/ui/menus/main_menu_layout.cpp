@@ -78,7 +78,8 @@ void MainMenu::do_relayout() {
     }
     mode_box_->set_vertical(landscape);
     party_frame_->fit(*party_card_, modal, 0.4f, 1.3f);
-    const Vec2 cp = party_card_->position();
+    // Where the fit put the card (its laid-out position follows at the next layout).
+    const Vec2 cp{party_card_->offset_left, party_card_->offset_top};
     party_close_->set_rect(
         Rect2({cp.x + party_card_->combined_minimum_size().x - 64.0f, cp.y - 22.0f},
               party_close_->combined_minimum_size()));

@@ -6,6 +6,7 @@
 
 #include "app/game.h"
 #include "app/session.h"
+#include "net/lan/lan_scan.h"
 #include "platform/gfx/frame_renderer.h"
 #include "platform/gfx/gl_fixture.h"
 #include "platform/gfx/pixel_helpers.h"
@@ -178,12 +179,34 @@ TEST_F(MenuScreen, ThePartyRoomAndItsNoticeFitBothShapes) {
     at_both_shapes([&](MainMenu& menu, int w, int h, const std::string& shape) {
         MainMenu* m = &menu;
         m->open_party();
+        // Three rooms nearby (one too old to join) widen the card after it opened.
+        if (m->scanner()) {
+            std::vector<LanRoomInfo> rooms;
+            for (const char* host : {"Annabelle", "Bo", "Cyrus Longname"}) {
+                LanRoomInfo r;
+                r.ip = "127.0.0.1";
+                r.port = 9100;
+                r.code = "ABCD";
+                r.host = host;
+                r.players = 3;
+                r.compatible = std::string(host) != "Bo";
+                rooms.push_back(r);
+            }
+            m->scanner()->rooms = rooms;
+            m->scanner()->rooms_changed.emit(rooms);
+        }
         for (char c : std::string("ZIB"))
             m->type_code(c);
         frames(40);
         const Rect2 screen(0, 0, static_cast<float>(w), static_cast<float>(h));
         const Rect2 card = m->party_card_rect();
         EXPECT_TRUE(inside(screen, card));
+        // The close button over the card's top-right corner, however the rooms
+        // found changed the card's size: 64 units inside its right edge, 22 above it.
+        const Rect2 close = m->party_close_button()->global_rect();
+        const float s = close.size.x / 84.0f;
+        EXPECT_NEAR(close.pos.x, card.end().x - 64.0f * s, 1.0f);
+        EXPECT_NEAR(close.pos.y, card.pos.y - 22.0f * s, 1.0f);
         gfx::Image img = frame(w, h);
         ASSERT_TRUE(img.save_png("party_" + shape + ".png"));
         // The card's white face; the veil darkens the backdrop around it.
