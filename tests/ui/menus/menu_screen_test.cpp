@@ -253,6 +253,42 @@ TEST_F(MenuScreen, ThePartyRoomAndItsNoticeFitBothShapes) {
     });
 }
 
+// The notice of a match that ended for good, with its REJOIN beside OK
+// (kept as closed_1280x720.png and closed_720x1280.png).
+TEST_F(MenuScreen, TheRoomClosedNoticeFitsBothShapes) {
+    for (const auto& [w, h] : std::vector<std::pair<int, int>>{{1280, 720}, {720, 1280}}) {
+        const std::string shape = std::to_string(w) + "x" + std::to_string(h);
+        SCOPED_TRACE(shape);
+        session->last_error = "kicked_idle";
+        session->last_room_code = "ABCD";
+        tree.viewport().set_window_size(static_cast<float>(w), static_cast<float>(h));
+        tree.change_scene(Session::MENU_SCENE);
+        frames(60);
+        MainMenu* m = menu();
+        ASSERT_NE(m, nullptr);
+        ASSERT_EQ(m->toast(), MainMenu::Toast::RoomClosed);
+        EXPECT_EQ(m->toast_text(), "You were away too long.");
+        const gfx::Image img = frame(w, h);
+        ASSERT_TRUE(img.save_png("closed_" + shape + ".png"));
+        const Rect2 screen(0, 0, static_cast<float>(w), static_cast<float>(h));
+        const Rect2 rejoin = m->rejoin_button()->global_rect();
+        const Rect2 ok = m->toast_button()->global_rect();
+        EXPECT_TRUE(inside(screen, rejoin));
+        EXPECT_TRUE(inside(screen, ok));
+        EXPECT_NEAR(rejoin.size.x, ok.size.x, 1.0f);  // sharing the row's width
+        EXPECT_LT(rejoin.end().x, ok.pos.x);
+        const auto face = [&](const Rect2& r) {
+            return pixel(img, static_cast<int>(r.pos.x + r.size.x * 0.1f),
+                         static_cast<int>(r.center().y + r.size.y * 0.1f));
+        };
+        EXPECT_GT(face(rejoin).g, 150);  // green
+        EXPECT_GT(face(ok).b, 200);      // blue
+        EXPECT_LT(face(ok).r, 120);
+        tree.change_scene_to(nullptr);
+        frames(1);
+    }
+}
+
 TEST_F(MenuScreen, TheSettingsAndCreditsCardsFitTheScreen) {
     at_both_shapes([&](MainMenu& menu, int w, int h, const std::string& size) {
         MainMenu* m = &menu;
