@@ -98,6 +98,7 @@ class MainMenu : public ScreenLayer {
     UiFriendsPanel* friends_panel() const { return friends_; }
     UiSettingsPanel* settings_panel() const { return settings_; }
     UiSnakePreview* preview() const { return preview_; }
+    UiTitle* title() const { return title_; }
     controls::Control* skin_card() const { return card_; }
     controls::Control* content() const { return content_; }
 

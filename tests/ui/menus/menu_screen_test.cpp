@@ -155,6 +155,17 @@ TEST_F(MenuScreen, TheMenuShowsItsMainElementsAtBothShapes) {
         // The title's yellow letters above the card.
         const Rect2 above(0, 0, static_cast<float>(s.w), card.pos.y);
         EXPECT_GT(share_near(img, above, {0xff, 0xd2, 0x3f, 255}, 30), 0.01);
+        // The PARTY ROOM tile's two heads lean apart.
+        const Node* heads = m->party_button()->child(0)->find_child("Heads");
+        ASSERT_NE(heads, nullptr);
+        ASSERT_EQ(heads->child_count(), 2u);
+        const auto lean = [&](std::size_t i) {
+            const auto& x =
+                dynamic_cast<const controls::Control*>(heads->child(i))->draw_transform().x_axis;
+            return std::atan2(x.y, x.x);
+        };
+        EXPECT_LT(lean(0), -0.1f);
+        EXPECT_GT(lean(1), 0.1f);
         tree.change_scene_to(nullptr);
         frames(1);
     }
