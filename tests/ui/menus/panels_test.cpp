@@ -1,5 +1,6 @@
 // The settings panel's cells, chips, pages, switches and preview, the credits
 // card, and the fit rule the menus' cards share.
+#include "platform/gfx/font.h"
 #include "platform/res/resources.h"
 #include "platform/sys/temp_dir.h"
 #include "ui/kit/ui_emotes.h"
@@ -160,9 +161,13 @@ TEST_F(Panels, TheCreditsFitOnceAFrameWithinTheirClampsAndOkClosesOnlyThem) {
     c->ok_button()->pressed.emit();
     EXPECT_FALSE(c->visible());
     EXPECT_TRUE(s->visible());
-    // What the credits say is what the game ships: its own art and sounds, the one font.
+    // What the credits say is what the game ships: its own art and sounds, the
+    // display font, and the default font that draws what the display font lacks.
     EXPECT_NE(std::string(UiCreditsPanel::FONT_TEXT).find("SIL Open Font License 1.1"),
               std::string::npos);
+    if (gfx::Font::default_font()) {
+        EXPECT_NE(std::string(UiCreditsPanel::FONT_TEXT).find("DejaVu Sans"), std::string::npos);
+    }
     EXPECT_NE(std::string(UiCreditsPanel::SOUND_TEXT).find("made for Zibble Room"),
               std::string::npos);
     EXPECT_TRUE(file_exists(std::string(ZIBBLE_SOURCE_DIR) + "/tools/sfxgen/main.cpp"));
