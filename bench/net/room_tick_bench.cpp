@@ -156,38 +156,70 @@ void BM_FullRoomSimStepOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_FullRoomSimStepOnly)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
+long rss_kb() {
+    std::ifstream f("/proc/self/statm");
+    long pages = 0, resident = 0;
+    f >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// One connection that creates a room and leaves it at once.
+void create_and_leave(Protocol::MemoryNetwork& network, RoomServer& server) {
+    auto link = network.connect();
+    link->poll();
+    server.frame();
+    link->send_packet(Protocol::SERVER_PEER,
+                      Protocol::make_join(Protocol::ACTION_CREATE, "", 0, "P", 0),
+                      Protocol::CH_RELIABLE, true);
+    server.frame();
+    link->close();
+    server.frame();
+}
+
 // Making a room for a CREATE join (simulation with its bots, wire ids) and
 // what a room holds in memory once made.
 void BM_CreateRoom(benchmark::State& state) {
-    auto rss_kb = [] {
-        std::ifstream f("/proc/self/statm");
-        long pages = 0, resident = 0;
-        f >> pages >> resident;
-        return resident * (sysconf(_SC_PAGESIZE) / 1024);
-    };
     Protocol::MemoryNetwork network;
     ManualServerClock clock;
     RoomServer server({}, memory_hooks(network, clock));
     server.start();
     server.frame();
     const long rss0 = rss_kb();
-    for (auto _ : state) {
-        auto link = network.connect();
-        link->poll();
-        server.frame();
-        link->send_packet(Protocol::SERVER_PEER,
-                          Protocol::make_join(Protocol::ACTION_CREATE, "", 0, "P", 0),
-                          Protocol::CH_RELIABLE, true);
-        server.frame();
-        link->close();
-        server.frame();
-    }
+    for (auto _ : state)
+        create_and_leave(network, server);
     state.counters["rooms"] = static_cast<double>(server.rooms().size());
     state.counters["KB_per_room"] =
         static_cast<double>(rss_kb() - rss0) /
         static_cast<double>(std::max<std::size_t>(1, server.rooms().size()));
 }
 BENCHMARK(BM_CreateRoom)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+// A burst of 500 rooms made and left, then removed once empty for 30 s: the
+// process's resident memory before, at the peak and after (goal: back within
+// 20 % of where it started).
+void BM_RoomBurstGivesMemoryBack(benchmark::State& state) {
+    for (auto _ : state) {
+        Protocol::MemoryNetwork network;
+        ManualServerClock clock;
+        RoomServer server({}, memory_hooks(network, clock));
+        server.start();
+        server.frame();
+        const long before = rss_kb();
+        for (int i = 0; i < 500; ++i)
+            create_and_leave(network, server);
+        const long peak = rss_kb();
+        for (int i = 0; i < 40 && !server.rooms().empty(); ++i) {
+            clock.advance(1.0);
+            server.frame();
+        }
+        const long after = rss_kb();
+        state.counters["rooms_left"] = static_cast<double>(server.rooms().size());
+        state.counters["MB_before"] = static_cast<double>(before) / 1024.0;
+        state.counters["MB_peak"] = static_cast<double>(peak) / 1024.0;
+        state.counters["MB_after"] = static_cast<double>(after) / 1024.0;
+    }
+}
+BENCHMARK(BM_RoomBurstGivesMemoryBack)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace zibble::net

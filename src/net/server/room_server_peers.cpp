@@ -8,6 +8,7 @@
 #include "net/protocol/text.h"
 #include "net/server/room_server.h"
 #include "platform/sys/files.h"
+#include "platform/sys/memory.h"
 
 namespace zibble::net {
 
@@ -179,6 +180,7 @@ void RoomServer::housekeeping(double now) {
     }
 
     admission_.forget_idle_sources(now);
+    bool removed = false;
     for (const std::string& code : rooms_.codes()) {
         Room* room = rooms_.find(code);
         if (!room) continue;
@@ -190,10 +192,13 @@ void RoomServer::housekeeping(double now) {
             const int empty_for = whole(now - room->empty_since);
             const int lived = whole(now - room->created_at);
             rooms_.remove(code);
+            removed = true;
             log(strprintf("[room %s] removed (empty for %ds, lived %ds)", code.c_str(), empty_for,
                           lived));
         }
     }
+    // A removed room's memory goes back to the system, not only to the heap.
+    if (removed) release_free_memory();
 
     if (!shutting_down_ && !settings_.shutdown_file.empty()) {
         if (file_exists(settings_.shutdown_file)) {

@@ -46,8 +46,13 @@ Room* RoomTable::create(int mode, const std::string& code) {
                           : SimFactory::create(m, seed, settings_.force_stub_sim);
     if (!room->sim) return nullptr;
     if (room->sim->has_warm_start()) room->sim->warm_start();
-    room->sim->drain_events(events_tmp_);  // the welcome tells a client the initial world
-    events_tmp_.clear();
+    // The welcome tells a client the initial world. The warm start's events
+    // (a record per pellet) go with a buffer of their own, so that the room
+    // keeps an empty one rather than that size for good.
+    {
+        std::vector<SimEvent> warm;
+        room->sim->drain_events(warm);
+    }
     room->encoder->start(*room->sim, room->tick);
     Room* out = room.get();
     index_[out->code] = out;

@@ -55,7 +55,6 @@ class RoomTable {
     Rng rng_;  // codes and simulation seeds
     std::vector<std::unique_ptr<Room>> rooms_;
     std::unordered_map<std::string, Room*> index_;
-    std::vector<SimEvent> events_tmp_;
     bool limit_logged_ = false;
 };
 
