@@ -234,20 +234,27 @@ class Checks final : public Node {
                 const auto text = read_file(user_data_path("download.txt"));
                 return text && *text == "hello from the test server" ? "ok" : "file content";
             });
+        // A request to the same slow route, started with it and not
+        // cancelled, tells when the cancelled one would have answered.
         auto cancelled = std::make_shared<bool>(false);
+        auto witness = std::make_shared<int>(-1);  // polls since its answer
         add(
             "http cancel calls nothing",
-            [this, cancelled](double elapsed) -> std::string {
+            [this, cancelled, witness](double) -> std::string {
                 if (cancel_id_ == 0) {
                     cancel_id_ =
                         http_.start(http::Request::get(base_ + "/slow"),
                                     [cancelled](const http::Response&) { *cancelled = true; });
                     if (!http_.cancel(cancel_id_)) return "cancel refused";
+                    if (http_.start(http::Request::get(base_ + "/slow"),
+                                    [witness](const http::Response&) { *witness = 0; }) == 0)
+                        return "the second request was refused";
                 }
                 if (*cancelled) return "the completion ran";
-                return elapsed > 1.0 ? "ok" : "";
+                if (*witness < 0) return "";
+                return ++*witness > 10 ? "ok" : "";
             },
-            3.0);
+            5.0);
 
         add_ws_room();
         add_online_match();
