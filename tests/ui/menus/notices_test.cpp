@@ -242,8 +242,9 @@ class LinkedSocialMenu : public SocialTest {
         web_scope = std::make_unique<ScopedPlatformServices>(s);
     }
     void TearDown() override {
-        SocialTest::TearDown();
+        // The page's services go first: the fixture's own lie beneath them.
         web_scope.reset();
+        SocialTest::TearDown();
     }
     FakeWebPage page;
     FeatureTags web_tags{{"web"}};
