@@ -156,8 +156,6 @@ void BM_FullRoomSimStepOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_FullRoomSimStepOnly)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
-// Making a room for a CREATE join (simulation with its bots, wire ids) and
-// what a room holds in memory once made.
 long rss_kb() {
     std::ifstream f("/proc/self/statm");
     long pages = 0, resident = 0;
@@ -165,6 +163,21 @@ long rss_kb() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// One connection that creates a room and leaves it at once.
+void create_and_leave(Protocol::MemoryNetwork& network, RoomServer& server) {
+    auto link = network.connect();
+    link->poll();
+    server.frame();
+    link->send_packet(Protocol::SERVER_PEER,
+                      Protocol::make_join(Protocol::ACTION_CREATE, "", 0, "P", 0),
+                      Protocol::CH_RELIABLE, true);
+    server.frame();
+    link->close();
+    server.frame();
+}
+
+// Making a room for a CREATE join (simulation with its bots, wire ids) and
+// what a room holds in memory once made.
 void BM_CreateRoom(benchmark::State& state) {
     Protocol::MemoryNetwork network;
     ManualServerClock clock;
@@ -172,17 +185,8 @@ void BM_CreateRoom(benchmark::State& state) {
     server.start();
     server.frame();
     const long rss0 = rss_kb();
-    for (auto _ : state) {
-        auto link = network.connect();
-        link->poll();
-        server.frame();
-        link->send_packet(Protocol::SERVER_PEER,
-                          Protocol::make_join(Protocol::ACTION_CREATE, "", 0, "P", 0),
-                          Protocol::CH_RELIABLE, true);
-        server.frame();
-        link->close();
-        server.frame();
-    }
+    for (auto _ : state)
+        create_and_leave(network, server);
     state.counters["rooms"] = static_cast<double>(server.rooms().size());
     state.counters["KB_per_room"] =
         static_cast<double>(rss_kb() - rss0) /
@@ -201,17 +205,8 @@ void BM_RoomBurstGivesMemoryBack(benchmark::State& state) {
         server.start();
         server.frame();
         const long before = rss_kb();
-        for (int i = 0; i < 500; ++i) {
-            auto link = network.connect();
-            link->poll();
-            server.frame();
-            link->send_packet(Protocol::SERVER_PEER,
-                              Protocol::make_join(Protocol::ACTION_CREATE, "", 0, "P", 0),
-                              Protocol::CH_RELIABLE, true);
-            server.frame();
-            link->close();
-            server.frame();
-        }
+        for (int i = 0; i < 500; ++i)
+            create_and_leave(network, server);
         const long peak = rss_kb();
         for (int i = 0; i < 40 && !server.rooms().empty(); ++i) {
             clock.advance(1.0);

@@ -65,6 +65,10 @@ void BM_BotWorldTick(benchmark::State& state) {
     }
     const long allocs = bench::allocations() - allocs_before;
     state.counters["snakes"] = static_cast<double>(bw.world->snake_count());
+    // The time per snake and tick.
+    state.counters["per_snake_tick"] = benchmark::Counter(
+        static_cast<double>(ticks) * static_cast<double>(bw.world->snake_count()),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
     state.counters["allocs_per_tick"] =
         static_cast<double>(allocs) / static_cast<double>(std::max<int64_t>(ticks, 1));
 }
@@ -100,7 +104,12 @@ void BM_BotThinks(benchmark::State& state) {
         static_cast<double>(allocs) / static_cast<double>(std::max<int64_t>(thinks, 1));
 }
 
-BENCHMARK(BM_BotWorldTick)->Arg(48)->Arg(500)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_BotWorldTick)
+    ->Arg(48)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(2.0);
 BENCHMARK(BM_BotThinks)
     ->Arg(48)
     ->Arg(500)

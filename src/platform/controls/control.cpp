@@ -236,6 +236,7 @@ void Control::draw(DrawContext& ctx) {
     if (!pc) layout(ctx.visible_size);
     const Vec2 piv = pivot.value_or(rect_.size * 0.5f);
     gfx::Transform2D local = gfx::Transform2D::translation(rect_.pos + piv + draw_translation) *
+                             gfx::Transform2D::rotation(draw_rotation) *
                              gfx::Transform2D::scaling(draw_scale) *
                              gfx::Transform2D::translation(-piv);
     draw_xform_ = pc ? pc->draw_xform_ *

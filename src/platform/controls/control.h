@@ -51,12 +51,13 @@ enum class LayoutPreset {
 // their children themselves), a minimum size, a theme, pointer and focus
 // handling, and a drawing transform.
 //
-// The drawing transform (`draw_scale`, `draw_translation` about `pivot`, the
-// control's centre unless set) and `opacity` change only how the control and
-// its children are drawn: not its rectangle, its neighbours' layout, nor the
-// area that receives its pointer input. `content_scale` is the one scale that
-// input follows: it shrinks or grows the children as a whole (a card fitted
-// into whatever room the screen has), so they are hit where they are seen.
+// The drawing transform (`draw_scale` and `draw_rotation` about `pivot`, the
+// control's centre unless set, then `draw_translation`) and `opacity` change
+// only how the control and its children are drawn: not its rectangle, its
+// neighbours' layout, nor the area that receives its pointer input.
+// `content_scale` is the one scale that input follows: it shrinks or grows the
+// children as a whole (a card fitted into whatever room the screen has), so
+// they are hit where they are seen.
 class Control : public Node {
   public:
     explicit Control(std::string name = "Control");
@@ -105,6 +106,7 @@ class Control : public Node {
 
     // ----- drawing
     Vec2 draw_scale{1.0f, 1.0f};
+    float draw_rotation = 0.0f;  // radians, clockwise on screen
     Vec2 draw_translation;
     std::optional<Vec2> pivot;  // in the control's coordinates; none: its centre
     float opacity = 1.0f;

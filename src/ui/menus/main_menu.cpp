@@ -289,8 +289,7 @@ void MainMenu::build_main(Control& root) {
         h->expand = true;
         h->stretch_mode = controls::TextureRect::Stretch::KeepAspectCentered;
         h->set_rect(Rect2(i == 0 ? 4.0f : 40.0f, i == 0 ? 4.0f : 0.0f, 76, 76));
-        h->pivot = Vec2{38, 38};
-        h->draw_scale = {1, 1};
+        h->draw_rotation = i == 0 ? -0.22f : 0.18f;
         heads->add_child(std::move(h));
     }
     party_btn_ = tile_button(*tiles, "PurpleButton", "PARTY ROOM", std::move(heads));
@@ -485,7 +484,7 @@ void MainMenu::on_card_input(InputEvent& e, Vec2 local) {
 // ----- the intro
 
 void MainMenu::intro() {
-    UiFx::pop_in(title_, 0.0, 0.6f, 0.42);
+    UiFx::pop_in(title_, 0.0, 0.3f, 0.6);
     UiFx::pop_in(card_, 0.12, 0.6f, 0.42);
     for (int i = 0; i < 3; ++i)
         UiFx::pop_in(rows_[static_cast<std::size_t>(i)], 0.2 + 0.07 * i, 0.6f, 0.42);

@@ -171,12 +171,11 @@ void UiInvites::build() {
     face->stretch_mode = controls::TextureRect::Stretch::KeepAspectCentered;
     face->set_rect(Rect2(0, 8, 88, 88));
     toast_pic_ = pic->add_child(std::move(face));
-    auto bell = std::make_unique<controls::TextureRect>(UiAssets::item("bell"));
+    auto bell = std::make_unique<controls::TextureRect>(UiAssets::item("bell"), "Bell");
     bell->expand = true;
     bell->stretch_mode = controls::TextureRect::Stretch::KeepAspectCentered;
     bell->set_rect(Rect2(52, -4, 48, 48));
-    bell->draw_scale = {1, 1};
-    bell->pivot = Vec2{24, 24};
+    bell->draw_rotation = 0.25f;
     pic->add_child(std::move(bell));
     row->add_child(std::move(pic));
     auto col = menu::vbox(2);

@@ -1,4 +1,5 @@
 #include <memory>
+#include <numbers>
 
 #include "../gfx/gl_fixture.h"
 #include "../gfx/pixel_helpers.h"
@@ -80,6 +81,24 @@ TEST_F(ControlPixels, ContentScaleDrawsChildrenScaledAboutTheTopLeft) {
     EXPECT_TRUE(near_pixel(img, 30, 30, kRed));
     EXPECT_TRUE(near_pixel(img, 40, 40, kWhite));
     EXPECT_TRUE(near_pixel(img, 12, 12, kWhite));
+}
+
+// A bar whose right end is marked: the drawing turns it clockwise about its
+// centre, with its children, and its rectangle stays as laid out.
+TEST_F(ControlPixels, DrawRotationTurnsTheDrawingClockwiseAboutThePivot) {
+    auto* bar = layer->add_child(std::make_unique<Control>("Bar"));
+    bar->set_rect(Rect2(12, 28, 40, 8));
+    auto* end = bar->add_child(std::make_unique<TextureRect>(solid(4, 4, Color(1, 0, 0))));
+    end->expand = true;
+    end->set_rect(Rect2(30, 0, 10, 8));
+    Image img = frame();
+    EXPECT_TRUE(near_pixel(img, 47, 32, kRed));  // unturned: the mark at the right
+    bar->draw_rotation = std::numbers::pi_v<float> * 0.5f;
+    img = frame();
+    EXPECT_TRUE(near_pixel(img, 47, 32, kWhite));
+    EXPECT_TRUE(near_pixel(img, 32, 47, kRed));    // a quarter turn clockwise: below
+    EXPECT_TRUE(near_pixel(img, 32, 17, kWhite));  // not above
+    EXPECT_EQ(bar->global_rect(), Rect2(12, 28, 40, 8));
 }
 
 TEST_F(ControlPixels, ClipContentsAndOpacity) {

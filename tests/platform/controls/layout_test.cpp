@@ -109,6 +109,7 @@ TEST(Layout, DrawTransformAndOpacityLeaveLayoutAlone) {
     box.layout({500, 500});
     Rect2 before = b->global_rect();
     a->draw_scale = {3, 3};
+    a->draw_rotation = 0.5f;
     a->draw_translation = {14, 0};
     a->opacity = 0.2f;
     box.layout({500, 500});

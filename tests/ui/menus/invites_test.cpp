@@ -1,6 +1,8 @@
 // The invites layer: its queue of toasts and their times on a stepped clock,
 // joins from the menu and from a match, launch rooms, and the challenge's
 // invite once the player is in a room.
+#include "platform/gfx/frame_renderer.h"
+#include "platform/gfx/pixel_helpers.h"
 #include "support/fake_session.h"
 #include "ui/menus/social_fixture.h"
 #include "ui/menus/ui_friends_panel.h"
@@ -161,6 +163,30 @@ TEST_F(Invites, TheInvitePanelOpensForARoomAndHidesWhenTheRoomChanges) {
     session.current_view.reset();  // the match ended
     frame();
     EXPECT_FALSE(layer->panel()->visible());
+}
+
+TEST_F(Invites, TheToastShowsOnScreenWithItsBellTilted) {
+    open_menu();
+    svc->invite_received.emit(invite("ABCD", "Bo"));
+    for (int i = 0; i < 40; ++i)
+        frame();
+    gfx::FrameRenderer renderer;
+    const gfx::Image img = gfx::test::render_tree(renderer, tree, 1280, 720, Color::black());
+    ASSERT_TRUE(img.save_png("invite_toast_1280x720.png"));
+    const Rect2 join = layer->join_button()->global_rect();
+    EXPECT_GE(join.pos.y, 100.0f);  // below the top edge's 100 units
+    EXPECT_LE(join.end().x, 1280.0f);
+    // JOIN's green face, left of its text.
+    const gfx::test::Rgba face = gfx::test::pixel(img, static_cast<int>(join.pos.x + 16),
+                                                  static_cast<int>(join.center().y + 8));
+    EXPECT_GT(face.g, 150);
+    EXPECT_LT(face.r, 120);
+    // The bell over the picture's corner leans: drawn a quarter radian clockwise.
+    auto* bell = dynamic_cast<controls::Control*>(
+        layer->join_button()->parent()->child(0)->find_child("Bell"));
+    ASSERT_NE(bell, nullptr);
+    const auto& x = bell->draw_transform().x_axis;
+    EXPECT_NEAR(std::atan2(x.y, x.x), 0.25f, 1e-3f);
 }
 
 }  // namespace

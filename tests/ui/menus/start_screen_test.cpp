@@ -7,6 +7,7 @@
 #include "ui/menus/ui_friends_panel.h"
 #include "ui/menus/ui_settings_panel.h"
 #include "ui/menus/ui_snake_preview.h"
+#include "ui/menus/ui_title.h"
 
 namespace zibble::ui::test {
 namespace {
@@ -231,6 +232,69 @@ TEST_F(StartScreen, RoundButtonsTakeTheirCircleNotTheSquaresCorners) {
     EXPECT_FALSE(m->settings_panel()->visible());
     tap({r.center().x, r.center().y});
     EXPECT_TRUE(m->settings_panel()->visible());
+}
+
+}  // namespace
+}  // namespace zibble::ui::test
+
+namespace zibble::ui::test {
+namespace {
+
+// The intro pops the title, the card and the three rows in, each from its
+// own scale after its own delay; a frame later PLAY starts pulsing for good.
+TEST_F(StartScreen, TheIntroPopsEachPartInOnItsTimesAndPlayPulsesForever) {
+    auto m_owned = std::make_unique<MainMenu>();
+    MainMenu* m = m_owned.get();
+    tree.change_scene_to(std::move(m_owned));
+    tree.iteration(1.0 / 60);  // the intro runs at the end of this frame
+    struct Part {
+        const char* name;
+        controls::Control* c;
+        float from;
+        double ends;  // delay + time
+    };
+    const auto rows = m->play_button()->parent();
+    const std::vector<Part> parts = {
+        {"title", m->title(), 0.3f, 0.6},
+        {"card", m->skin_card(), 0.6f, 0.12 + 0.42},
+        {"name row", dynamic_cast<controls::Control*>(m->name_field()->parent()), 0.6f, 0.2 + 0.42},
+        {"play row", dynamic_cast<controls::Control*>(rows), 0.6f, 0.27 + 0.42},
+        {"tiles row", dynamic_cast<controls::Control*>(m->rush_button()->parent()), 0.6f,
+         0.34 + 0.42},
+    };
+    for (const Part& p : parts) {
+        ASSERT_NE(p.c, nullptr) << p.name;
+        EXPECT_FLOAT_EQ(p.c->draw_scale.x, p.from) << p.name;
+    }
+    // Where each has come to rest, frame by frame.
+    const double dt = 1.0 / 120;
+    std::vector<double> settled(parts.size(), -1.0);
+    for (double t = dt; t < 1.0; t += dt) {
+        tree.iteration(dt);
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            const bool still = parts[i].c->draw_scale.x == 1.0f && parts[i].c->opacity == 1.0f;
+            if (!still)
+                settled[i] = -1.0;
+            else if (settled[i] < 0)
+                settled[i] = t;
+        }
+    }
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        EXPECT_NEAR(settled[i], parts[i].ends, 2 * dt) << parts[i].name;
+
+    // PLAY's holder: 1.2 s at rest, up to 1.045 in 0.22 s, back in 0.5 s, and again.
+    auto* holder = dynamic_cast<controls::Control*>(rows);
+    std::vector<double> peaks;
+    float last = holder->draw_scale.x, before = last;
+    for (double t = 0; t < 4.0; t += dt) {
+        tree.iteration(dt);
+        const float s = holder->draw_scale.x;
+        if (last > before && last > s && last > 1.03f) peaks.push_back(t);
+        before = last;
+        last = s;
+    }
+    ASSERT_GE(peaks.size(), 2u);
+    EXPECT_NEAR(peaks[1] - peaks[0], 1.2 + 0.22 + 0.5, 0.05);
 }
 
 }  // namespace
