@@ -5,6 +5,7 @@
 #include <limits>
 #include <numbers>
 
+#include "core/det_math.h"
 #include "core/palette.h"
 #include "sim/bot_brain.h"
 #include "sim/game_sim.h"
@@ -22,7 +23,7 @@ constexpr int64_t kUnlimited = int64_t{1} << 30;
 Vec2 GameSim::random_in_disc(double r) {
     const double a = 2.0 * kPi * rng.randf();
     const double d = r * std::sqrt(rng.randf());
-    return Vec2::of(d * std::cos(a), d * std::sin(a));
+    return Vec2::of(d * dmath::cos(a), d * dmath::sin(a));
 }
 
 Vec2 GameSim::clamp_into_arena(Vec2 p, double margin) const {
