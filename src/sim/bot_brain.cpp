@@ -118,14 +118,8 @@ void BotBrain::schedule(const GameSim& world, double heading, bool boost) {
 
 void BotBrain::pick_name(GameSim& world, int64_t exclude_id, std::string_view avoid,
                          std::string& out) {
-    const auto& list = world.snake_list();
     pick_bot_name(
-        world.rng, avoid,
-        [&](std::string_view name) {
-            for (const auto& s : list)
-                if (s->id != exclude_id && s->name == name) return true;
-            return false;
-        },
+        world.rng, avoid, [&](std::string_view name) { return world.name_taken(name, exclude_id); },
         out);
 }
 

@@ -130,6 +130,7 @@ int64_t GameSim::add_snake(std::string_view name, int skin, bool is_bot, int emo
     snake_by_slot_[static_cast<std::size_t>(s.slot)] = &s;
     snake_by_id_[id] = &s;
     snake_list_.push_back(std::move(owned));
+    name_uses_.add(s.name);
     if (!is_bot) ++human_count_;
     spawn(s);
     return id;
@@ -143,12 +144,21 @@ void GameSim::remove_snake(int64_t id) {
     const bool had_lag = s->lag_ticks > 0;
     if (!s->is_bot) --human_count_;
     snake_by_id_.erase(id);
+    name_uses_.remove(s->name);
     release_slot(s->slot);
     auto it = std::find_if(snake_list_.begin(), snake_list_.end(),
                            [s](const std::unique_ptr<SimSnake>& p) { return p.get() == s; });
     snake_list_.erase(it);
     if (had_lag) recompute_max_lag();
     push(SimEvent::make_snake_remove(id));
+}
+
+bool GameSim::name_taken(std::string_view name, int64_t exclude_id) const {
+    const int uses = name_uses_.count(name);
+    if (uses <= 0) return false;
+    if (uses > 1) return true;
+    const SimSnake* excluded = get_snake(exclude_id);
+    return !(excluded && excluded->name == name);
 }
 
 void GameSim::set_input(int64_t id, double target_angle, bool boost) {

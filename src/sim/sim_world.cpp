@@ -346,7 +346,9 @@ void GameSim::respawn_bot(SimSnake& s) {
     clear_nemesis_refs(s.id);
     s.kills = 0;
     BotBrain::pick_name(*this, s.id, s.name, bot_name_);
+    name_uses_.remove(s.name);
     s.name.assign(bot_name_);
+    name_uses_.add(s.name);
     s.skin = static_cast<int>(rng.randi_range(0, Palette::skin_count() - 1));
     s.emote = static_cast<int>(rng.randi_range(0, EMOTE_ID_MAX));
     s.quip = static_cast<int>(rng.randi_range(0, EMOTE_ID_MAX));
