@@ -106,8 +106,10 @@ test("the page comes over https from nginx and plays through wss:// at its own h
   await waitForLine(log, /^CHECKS DONE/, 30000);
   const verdicts = log.lines.filter((l) => l.startsWith("CHECK "));
   assert.deepEqual(verdicts.filter((l) => !l.endsWith(": ok")), [], verdicts.join("\n"));
-  assert.equal(verdicts.length, 2);
-  assert.deepEqual(log.errors, []);
+  assert.equal(verdicts.length, 3);
+  // Nothing went wrong besides the browser's own report of the plain ws://
+  // address it refused on purpose.
+  assert.deepEqual(log.errors.filter((e) => !/^Mixed Content: .* insecure WebSocket endpoint 'ws:/.test(e)), []);
   assert.ok(server.output.join("").includes("WebMatch"), "the room server saw the match's player");
   await context.close();
 });

@@ -122,9 +122,11 @@ export async function waitForLine(log, pattern, timeoutMs = 15000) {
 }
 
 // The page's pixels as {width, height, data: RGBA bytes} from a screenshot.
+// The page decodes the picture and hands its pixels back as one Base64 text:
+// a list of numbers would take many seconds to cross over.
 export async function screenshotPixels(page) {
   const png = await page.screenshot({ type: "png" });
-  return page.evaluate(async (b64) => {
+  const [width, height, b64] = await page.evaluate(async (b64) => {
     const img = new Image();
     img.src = `data:image/png;base64,${b64}`;
     await img.decode();
@@ -133,8 +135,63 @@ export async function screenshotPixels(page) {
     c.height = img.height;
     const g = c.getContext("2d");
     g.drawImage(img, 0, 0);
-    return { width: c.width, height: c.height, data: Array.from(g.getImageData(0, 0, c.width, c.height).data) };
+    const d = g.getImageData(0, 0, c.width, c.height).data;
+    let bytes = "";
+    for (let i = 0; i < d.length; i += 0x8000) bytes += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
+    return [c.width, c.height, btoa(bytes)];
   }, png.toString("base64"));
+  return { width, height, data: Buffer.from(b64, "base64") };
+}
+
+// Takes screenshots until `accept(pixels)` answers true (or a value that is
+// not false); answers what it answered and the pixels. A busy machine only
+// makes it take longer.
+export async function waitForPixels(page, accept, what, timeoutMs = 20000) {
+  const until = Date.now() + timeoutMs;
+  for (;;) {
+    const px = await screenshotPixels(page);
+    const answer = accept(px);
+    if (answer) return { answer, px };
+    if (Date.now() > until) throw new Error(`the screen never showed ${what} within ${timeoutMs} ms`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+// The middle of the widest band of pixel rows passing `test(data, i)`: a
+// wide button on the screen (the rows of its flat middle are about as wide).
+export function widestRow(px, test) {
+  const rows = [];
+  for (let y = 0; y < px.height; y++) {
+    let count = 0, x0 = -1, x1 = -1;
+    for (let x = 0; x < px.width; x++) {
+      if (test(px.data, (y * px.width + x) * 4)) {
+        count++;
+        if (x0 < 0) x0 = x;
+        x1 = x;
+      }
+    }
+    rows.push({ count, x0, x1 });
+  }
+  let top = 0;
+  for (let y = 1; y < rows.length; y++) if (rows[y].count > rows[top].count) top = y;
+  let bottom = top;
+  while (bottom + 1 < rows.length && rows[bottom + 1].count >= 0.9 * rows[top].count) bottom++;
+  const r = rows[top];
+  return { width: r.count, x: (r.x0 + r.x1) / 2, y: (top + bottom) / 2 };
+}
+
+// Clicks a button found by its colour once it stands still (its pop-in and
+// its pulse settled to within a few pixels over two screenshots) and is at
+// least `minWidth` pixels wide.
+export async function clickButton(page, test, what, minWidth) {
+  let last = null;
+  const { answer } = await waitForPixels(page, (px) => {
+    const at = widestRow(px, test);
+    const still = last && at.width >= minWidth && Math.abs(at.x - last.x) <= 4 && Math.abs(at.y - last.y) <= 4;
+    last = at;
+    return still ? at : false;
+  }, `a ${what} button`);
+  await page.mouse.click(answer.x, answer.y);
 }
 
 // Share of pixels within `tolerance` of the colour [r, g, b].

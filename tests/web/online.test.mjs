@@ -8,7 +8,7 @@ import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
 import path from "node:path";
 import { after, before, test } from "node:test";
-import { ROOT, launchBrowser, recordConsole, screenshotPixels, serveFolder, startRoomServer, waitForLine } from "./harness.mjs";
+import { ROOT, clickButton, launchBrowser, recordConsole, serveFolder, startRoomServer, waitForLine, waitForPixels } from "./harness.mjs";
 
 const PAGE = process.env.ZIBBLE_WEB_PAGE || path.join(ROOT, "build/web");
 const HOST = "zibble.test";
@@ -46,33 +46,14 @@ after(async () => {
   await server?.stop();
 });
 
-// The middle of the widest row of pixels passing `test`: a wide button.
-function widest(px, test) {
-  let best = { count: 0, y: 0, x0: 0, x1: 0 };
-  for (let y = 0; y < px.height; y++) {
-    let count = 0, x0 = -1, x1 = -1;
-    for (let x = 0; x < px.width; x++) {
-      const i = (y * px.width + x) * 4;
-      if (test(px.data[i], px.data[i + 1], px.data[i + 2])) {
-        count++;
-        if (x0 < 0) x0 = x;
-        x1 = x;
-      }
-    }
-    if (count > best.count) best = { count, y, x0, x1 };
-  }
-  return { width: best.count, x: (best.x0 + best.x1) / 2, y: best.y };
-}
+const purple = (d, i) => d[i] >= 130 && d[i] <= 200 && d[i + 1] >= 60 && d[i + 1] <= 140 && d[i + 2] >= 200;
+const green = (d, i) => d[i] <= 130 && d[i + 1] >= 170 && d[i + 2] <= 160;
+const floor = (d, i) => d[i] >= 170 && d[i] <= 220 && d[i + 1] >= 195 && d[i + 1] <= 240 && d[i + 2] >= 230;
 
-const purple = (r, g, b) => r >= 130 && r <= 200 && g >= 60 && g <= 140 && b >= 200;
-const green = (r, g, b) => r <= 130 && g >= 170 && b <= 160;
-const floor = (r, g, b) => r >= 170 && r <= 220 && g >= 195 && g <= 240 && b >= 230;
-
-async function clickWidest(page, test, what) {
-  const px = await screenshotPixels(page);
-  const at = widest(px, test);
-  assert.ok(at.width > 150, `no ${what} button on screen (widest row ${at.width} px)`);
-  await page.mouse.click(at.x, at.y);
+function share(px, test) {
+  let n = 0;
+  for (let i = 0; i < px.data.length; i += 4) if (test(px.data, i)) n++;
+  return n / (px.data.length / 4);
 }
 
 test("PARTY ROOM, then CREATE ROOM: an online room on the room server, played in the browser", async () => {
@@ -81,22 +62,22 @@ test("PARTY ROOM, then CREATE ROOM: an online room on the room server, played in
   const log = recordConsole(page);
   await page.goto(`http://${HOST}:${site.port}/index.html`);
   await waitForLine(log, /^\[updater\] boot check/, 20000);
-  await page.waitForTimeout(1500);
-  await clickWidest(page, purple, "PARTY ROOM");
-  await page.waitForTimeout(1000);
-  await clickWidest(page, green, "CREATE ROOM");
+  await clickButton(page, purple, "PARTY ROOM", 200);
+  await clickButton(page, green, "CREATE ROOM", 300);
 
   const until = Date.now() + 10000;
   while (!/\[room [A-Z0-9]{4}\] created/.test(server.output.join("")) && Date.now() < until) {
-    await page.waitForTimeout(100);
+    await new Promise((r) => setTimeout(r, 100));
   }
-  assert.match(server.output.join(""), /\[room [A-Z0-9]{4}\] created/);
-  await page.waitForTimeout(2000);
+  // The room is the player's, under the name the menu stored for them.
+  const profile = await page.evaluate(() => FS.readFile("/userdata/zibble-room/profile.cfg", { encoding: "utf8" }));
+  const name = JSON.parse(profile.match(/^name=(".*")$/m)[1]);
+  const quoted = name.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
+  assert.match(server.output.join(""), new RegExp(`\\[room [A-Z0-9]{4}\\] created \\(endless\\) by '${quoted}'`));
+  await waitForPixels(page, (px) => share(px, floor) > 0.4, "the arena's floor over the screen");
+  // Two seconds of play, and the room server never drops the page.
+  await new Promise((r) => setTimeout(r, 2000));
   if (process.env.ZIBBLE_WEB_SHOTS) await page.screenshot({ path: path.join(process.env.ZIBBLE_WEB_SHOTS, "online.png") });
-  const px = await screenshotPixels(page);
-  let n = 0;
-  for (let i = 0; i < px.data.length; i += 4) if (floor(px.data[i], px.data[i + 1], px.data[i + 2])) n++;
-  assert.ok(n / (px.data.length / 4) > 0.4, "the arena's floor fills the screen");
   assert.ok(!/disconnect|kick/i.test(server.output.join("")), server.output.join(""));
   assert.deepEqual(log.errors, []);
   await context.close();

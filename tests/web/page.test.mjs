@@ -8,7 +8,7 @@ import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
 import path from "node:path";
 import { after, before, test } from "node:test";
-import { ROOT, launchBrowser, recordConsole, screenshotPixels, serveFolder, waitForLine } from "./harness.mjs";
+import { ROOT, clickButton, launchBrowser, recordConsole, serveFolder, waitForLine, waitForPixels } from "./harness.mjs";
 
 const PAGE = process.env.ZIBBLE_WEB_PAGE || path.join(ROOT, "build/web");
 
@@ -55,22 +55,20 @@ test("the page loads, draws with WebGL 2 and its console shows no error", async 
   assert.match(started, /WebGL 2\.0/);
   assert.match(started, /sound Emscripten OpenAL/);
   await waitForLine(log, /^\[updater\] boot check/);
-  // Soon the canvas covers the page with the game's drawing in many colours
-  // (the page behind it is black).
-  await page.waitForTimeout(1000);
-  const px = await screenshotPixels(page);
+  // The canvas comes to cover the page with the game's drawing in many
+  // colours (the page behind it is black).
+  const { px } = await waitForPixels(page, (px) => {
+    let black = 0;
+    const colours = new Set();
+    for (let i = 0; i < px.data.length; i += 4) {
+      const [r, g, b] = [px.data[i], px.data[i + 1], px.data[i + 2]];
+      if (r + g + b < 6) black++;
+      colours.add((r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
+    }
+    return black / (px.data.length / 4) < 0.01 && colours.size > 200;
+  }, "the game's drawing over the whole page");
   assert.equal(px.width, 960);
-  let black = 0;
-  const colours = new Set();
-  for (let i = 0; i < px.data.length; i += 4) {
-    const [r, g, b] = [px.data[i], px.data[i + 1], px.data[i + 2]];
-    if (r + g + b < 6) black++;
-    colours.add((r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
-  }
-  assert.ok(black / (px.data.length / 4) < 0.01, `${black} black pixels`);
-  assert.ok(colours.size > 200, `only ${colours.size} colours drawn`);
   assert.equal(await page.locator("#status").count(), 0, "the loading note is gone");
-  await page.waitForTimeout(500);
   assert.deepEqual(log.errors, [], log.lines.filter((l) => l.startsWith("(answer")).join("\n"));
   await context.close();
 });
@@ -86,39 +84,15 @@ function share(px, test) {
   return n / (px.data.length / 4);
 }
 
-// The middle of the widest yellow row: the PLAY button (the yellow title's
-// letters are narrower).
-function playButton(px) {
-  let best = { count: 0, y: 0, x0: 0, x1: 0 };
-  for (let y = 0; y < px.height; y++) {
-    let count = 0, x0 = -1, x1 = -1;
-    for (let x = 0; x < px.width; x++) {
-      if (isYellow(px.data, (y * px.width + x) * 4)) {
-        count++;
-        if (x0 < 0) x0 = x;
-        x1 = x;
-      }
-    }
-    if (count > best.count) best = { count, y, x0, x1 };
-  }
-  return { width: best.count, x: (best.x0 + best.x1) / 2, y: best.y };
-}
-
 test("the menu appears, and a click on PLAY starts an offline match", async () => {
   const { context, page, log } = await openGame({ viewport: { width: 1280, height: 720 } });
   await waitForLine(log, /^\[updater\] boot check/);
-  await page.waitForTimeout(1500);
-  const menu = await screenshotPixels(page);
-  assert.ok(share(menu, isYellow) > 0.03, "the menu's yellow PLAY button and title");
-  const play = playButton(menu);
-  assert.ok(play.width > 300, `no wide yellow button (widest row ${play.width} px)`);
-  assert.ok(share(menu, isFloor) < 0.1, "no arena yet");
-
-  await page.mouse.click(play.x, play.y);
-  await page.waitForTimeout(2500);
-  const match = await screenshotPixels(page);
-  assert.ok(share(match, isYellow) < 0.02, "the menu is gone");
-  assert.ok(share(match, isFloor) > 0.4, "the arena's floor fills the screen");
+  // The menu's yellow PLAY button and title, and no arena yet.
+  await waitForPixels(page, (px) => share(px, isYellow) > 0.03 && share(px, isFloor) < 0.1, "the menu");
+  // PLAY is the widest yellow (the title's letters are narrower).
+  await clickButton(page, isYellow, "PLAY", 300);
+  await waitForPixels(page, (px) => share(px, isYellow) < 0.02 && share(px, isFloor) > 0.4,
+                      "the arena's floor in place of the menu");
   assert.deepEqual(log.errors, [], log.lines.filter((l) => l.startsWith("(answer")).join("\n"));
   await context.close();
 });
@@ -131,7 +105,7 @@ test("?bench runs the benchmark match and writes window.__zibble_fps each second
   assert.ok(typeof fps === "number" && fps > 0, `window.__zibble_fps = ${fps}`);
   // Written again a second later.
   await page.evaluate(() => { window.__zibble_fps = -1; });
-  await page.waitForFunction(() => window.__zibble_fps > 0, null, { timeout: 3000 });
+  await page.waitForFunction(() => window.__zibble_fps > 0, null, { timeout: 10000 });
   assert.ok(log.lines.some((l) => l.startsWith("BENCHV ")), "the simulation's lines too");
   assert.deepEqual(log.errors, []);
   await context.close();

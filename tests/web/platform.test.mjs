@@ -68,6 +68,32 @@ after(async () => {
   await site?.close();
 });
 
+// Waits until the browser's storage (IndexedDB, where the page keeps its
+// user data folder) holds `file` with the text `text`.
+async function waitForStored(page, file, text) {
+  await page.waitForFunction(async ([file, text]) => {
+    try {
+      const db = await new Promise((resolve, reject) => {
+        const r = indexedDB.open("/userdata");
+        r.onsuccess = () => resolve(r.result);
+        r.onerror = () => reject(r.error);
+      });
+      try {
+        const entry = await new Promise((resolve, reject) => {
+          const q = db.transaction(["FILE_DATA"], "readonly").objectStore("FILE_DATA").get(file);
+          q.onsuccess = () => resolve(q.result);
+          q.onerror = () => reject(q.error);
+        });
+        return !!(entry && entry.contents) && new TextDecoder().decode(entry.contents) === text;
+      } finally {
+        db.close();
+      }
+    } catch {
+      return false;
+    }
+  }, [file, text], { timeout: 10000, polling: 100 });
+}
+
 // Runs the page once; answers the console log and the verdict lines.
 async function runChecks(page, query) {
   const log = recordConsole(page);
@@ -81,11 +107,20 @@ test("every platform check passes in the browser, and user data survives a reloa
   const context = await browser.newContext();
   const page = await context.newPage();
   const token = `t${Date.now()}`;
+  // The link the page opens comes up in a tab of its own, which is closed
+  // again (a tab in front would slow the page's frames down).
+  const opened = new Promise((resolve) => page.once("popup", async (tab) => {
+    await tab.waitForLoadState();
+    const url = tab.url();
+    await tab.close();
+    resolve(url);
+  }));
 
   const closed = await freePort();
   const first = await runChecks(page, `server=${server.port}&closed=${closed}&phase=1&token=${token}`);
   assert.deepEqual(first.failed, [], first.verdicts.join("\n"));
   assert.ok(first.verdicts.length >= 15, first.verdicts.join("\n"));
+  assert.equal(await opened, `${site.url}/hello`);
   // The page's own console: nothing went wrong besides what the checks
   // provoke on purpose (the refused connections the browser reports).
   const unexpected = first.log.errors.filter(
@@ -93,6 +128,7 @@ test("every platform check passes in the browser, and user data survives a reloa
   assert.deepEqual(unexpected, []);
   assert.ok(server.output.join("").includes("WebCheck"), "the room server saw the page's player");
 
+  await waitForStored(page, "/userdata/zibble-room/persisted.txt", token);
   const second = await runChecks(page, `server=${server.port}&phase=2&token=${token}`);
   assert.deepEqual(second.failed, [], second.verdicts.join("\n"));
   assert.deepEqual(second.log.errors, []);

@@ -45,9 +45,14 @@ mergeInto(LibraryManager.library, {
     }
   },
 
+  // Opens a link in a new tab, which gets no hold on this page. (Asked for
+  // with "noopener", the page would answer nothing, opened or not.)
   zibble_page_open: function (url) {
     try {
-      return window.open(UTF8ToString(url), "_blank", "noopener,noreferrer") ? 1 : 0;
+      var tab = window.open(UTF8ToString(url), "_blank");
+      if (!tab) return 0;
+      tab.opener = null;
+      return 1;
     } catch (e) {
       return 0;
     }

@@ -10,6 +10,10 @@
 #include "platform/sys/clock.h"
 #include "platform/ws/ws_client.h"
 
+// The page's side: web/lib/websocket_guard.js. Emscripten's
+// emscripten_websocket_new, with a refusal of the page answered as -1.
+extern "C" EMSCRIPTEN_WEBSOCKET_T zibble_websocket_new(EmscriptenWebSocketCreateAttributes* attrs);
+
 namespace zibble {
 
 struct WsIo::Impl {};
@@ -113,7 +117,7 @@ struct WsClient::Impl {
         emscripten_websocket_init_create_attributes(&attrs);
         attrs.url = url.c_str();
         attrs.protocols = nullptr;
-        const EMSCRIPTEN_WEBSOCKET_T s = emscripten_websocket_new(&attrs);
+        const EMSCRIPTEN_WEBSOCKET_T s = zibble_websocket_new(&attrs);
         if (s <= 0) return false;
         socket = s;
         state = State::Connecting;

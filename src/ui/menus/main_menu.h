@@ -88,6 +88,7 @@ class MainMenu : public ScreenLayer {
     controls::Button* sound_button() const { return sound_.button; }
     UiIcon* sound_icon() const { return sound_.icon; }
     controls::Button* create_button() const { return create_btn_; }
+    controls::Button* party_close_button() const { return party_close_; }
     controls::Button* join_button() const { return join_btn_; }
     controls::Button* toast_button() const { return toast_btn_; }
     controls::Button* rejoin_button() const { return rejoin_btn_; }
@@ -95,6 +96,9 @@ class MainMenu : public ScreenLayer {
     controls::Button* mode_toggle(int i) const { return mode_btns_[static_cast<std::size_t>(i)]; }
     controls::Button* place_toggle(int i) const { return place_btns_[static_cast<std::size_t>(i)]; }
     controls::Control* code_slot(int i) const { return slots_[static_cast<std::size_t>(i)]; }
+    controls::Control* divider_line(int i) const {
+        return divider_lines_[static_cast<std::size_t>(i)];
+    }
     UiFriendsPanel* friends_panel() const { return friends_; }
     UiSettingsPanel* settings_panel() const { return settings_; }
     UiSnakePreview* preview() const { return preview_; }

@@ -68,11 +68,18 @@ void MainMenu::do_relayout() {
     const Rect2 modal = area.shrunk(8, 8, 8, 8);
     party_columns_->set_vertical(!landscape);
     divider_->set_vertical(landscape);
-    for (Control* line : divider_lines_)
+    // Thin lines: long along the divider, 4 units across it.
+    for (Control* line : divider_lines_) {
         line->custom_minimum_size = landscape ? Vec2{4, 40} : Vec2{40, 4};
+        line->size_flags_horizontal =
+            landscape ? controls::kSizeShrinkCenter : controls::kSizeExpandFill;
+        line->size_flags_vertical =
+            landscape ? controls::kSizeExpandFill : controls::kSizeShrinkCenter;
+    }
     mode_box_->set_vertical(landscape);
     party_frame_->fit(*party_card_, modal, 0.4f, 1.3f);
-    const Vec2 cp = party_card_->position();
+    // Where the fit put the card (its laid-out position follows at the next layout).
+    const Vec2 cp{party_card_->offset_left, party_card_->offset_top};
     party_close_->set_rect(
         Rect2({cp.x + party_card_->combined_minimum_size().x - 64.0f, cp.y - 22.0f},
               party_close_->combined_minimum_size()));

@@ -10,7 +10,8 @@ using controls::Button;
 using controls::Control;
 
 // Every image and sound of the game is made by the project's own generator
-// programs; the display font is the one piece from outside.
+// programs; the fonts are the pieces from outside: the display font, and the
+// default font that draws the characters the display font lacks.
 const char* const UiCreditsPanel::ART_TEXT =
     "The kill emotes, snake heads, foods and items were drawn for Zibble Room: the game's own "
     "programs paint them when it is built.";
@@ -19,7 +20,9 @@ const char* const UiCreditsPanel::SOUND_TEXT =
     "when it is built. No recordings from elsewhere are used.";
 const char* const UiCreditsPanel::FONT_TEXT =
     "Display font: Lilita One by Juan Montoreano, licensed under the SIL Open Font License 1.1 "
-    "(its licence text ships with the game as assets/fonts/OFL.txt).";
+    "(its licence text ships with the game as assets/fonts/OFL.txt). Characters it lacks are "
+    "drawn with DejaVu Sans (Bitstream Vera Fonts licence, DejaVu changes in the public domain; "
+    "dejavu-fonts.github.io).";
 const char* const UiCreditsPanel::FONT_LICENCE_URL = "https://openfontlicense.org";
 const char* const UiCreditsPanel::FONT_SOURCE_URL = "https://fonts.google.com/specimen/Lilita+One";
 

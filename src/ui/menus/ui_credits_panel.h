@@ -7,8 +7,8 @@
 namespace zibble::ui {
 
 // The credits card the settings panel opens: how the game's art and sounds
-// were made, and the one piece it ships from outside, the display font, with
-// buttons to the font's licence and source pages.
+// were made, and the pieces from outside, the display font and the default
+// font behind it, with buttons to the display font's licence and source pages.
 class UiCreditsPanel : public controls::Control {
   public:
     static const char* const ART_TEXT;

@@ -537,7 +537,7 @@ void UiFriendsPanel::fill_row(Row& r, int index) {
     r.box->add_stylebox_override("panel", row_box(own));
     r.rank->set_text(std::to_string(index + 1));
     r.head->texture = UiAssets::head(json_int(e, "skin", 0));
-    r.name->set_text(own ? "You (" + json_text(e, "name") + ")" : name_or(e, "?"));
+    r.name->set_text(own ? "You (" + name_or(e, "?") + ")" : name_or(e, "?"));
     const bool online = json_bool(e, "online", false);
     r.dot->set_visible(online && !own);
     r.sub->set_text(sub_text(e));

@@ -11,6 +11,7 @@
 #include "ui/kit/ui_assets.h"
 #include "ui/kit/ui_draw.h"
 #include "ui/kit/ui_fx.h"
+#include "ui/kit/ui_safe_area.h"
 #include "ui/kit/ui_theme.h"
 #include "ui/menus/menu_parts.h"
 #include "ui/menus/ui_background.h"
@@ -152,9 +153,6 @@ void UiOrientationGuard::on_ready() {
     auto bg = std::make_unique<UiBackground>();
     bg->food_count = 10;
     overlay->add_child(std::move(bg));
-    auto centre = std::make_unique<controls::CenterContainer>();
-    centre->set_anchors_preset(controls::LayoutPreset::FullRect);
-    centre->mouse_filter = controls::MouseFilter::Ignore;
     auto col = menu::vbox(30);
     col->add_child(std::make_unique<Phone>());
     auto title = menu::centred_label("Turn your phone\nsideways!", "TitleLabel", 128);
@@ -167,12 +165,24 @@ void UiOrientationGuard::on_ready() {
         UiFx::juice(go, 1.05f);
         go->pressed.connect([] { request_landscape_fullscreen(); });
     }
-    centre->add_child(std::move(col));
-    overlay->add_child(std::move(centre));
+    // The card is as large as the screen lets it be, up to its own size, so
+    // that a phone's narrow screen shows all of it.
+    frame_ = overlay->add_child(std::make_unique<menu::FitFrame>());
+    card_ = frame_->add_child(std::move(col));
     overlay_ = add_child(std::move(overlay));
     overlay_->set_visible(false);
     size_id_ = tree()->viewport().size_changed.connect([this] { check(); });
     check();
+}
+
+void UiOrientationGuard::fit_card() {
+    const Viewport& viewport = tree()->viewport();
+    const ScreenPoint vis = viewport.visible_size();
+    const Insets in = UiSafeArea::insets(&viewport);
+    const Rect2 area =
+        Rect2(in.left, in.top, vis.x - in.left - in.right, vis.y - in.top - in.bottom)
+            .shrunk(CARD_MARGIN, CARD_MARGIN, CARD_MARGIN, CARD_MARGIN);
+    frame_->fit(*card_, area, 0.05f, 1.0f);
 }
 
 void UiOrientationGuard::on_exit_tree() {
@@ -182,6 +192,7 @@ void UiOrientationGuard::on_exit_tree() {
 }
 
 void UiOrientationGuard::check() {
+    fit_card();
     const ScreenPoint vis = tree()->viewport().visible_size();
     const bool portrait = vis.y > 1.05f * vis.x;
     if (portrait == overlay_->visible()) return;

@@ -7,6 +7,9 @@
 
 namespace zibble::ui {
 
+namespace menu {
+class FitFrame;
+}
 class UiBackground;
 class UiOrientationGuardTestAccess;
 
@@ -46,9 +49,15 @@ class UiOrientationGuard : public ScreenLayer {
   private:
     friend class UiOrientationGuardTestAccess;
     void check();
+    void fit_card();
     void set_paused(bool on);
 
+    // Units kept free around the card, inside the safe area.
+    static constexpr float CARD_MARGIN = 32.0f;
+
     controls::Control* overlay_ = nullptr;
+    menu::FitFrame* frame_ = nullptr;
+    controls::Control* card_ = nullptr;
     bool paused_by_me_ = false;
     uint64_t size_id_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/gfx/text_layout.h"
 #include "services/player_service.h"
 #include "ui/kit/haptics.h"
 #include "ui/kit/sfx.h"
@@ -45,6 +46,42 @@ class Stage final : public controls::PanelContainer {
             pressed();
         }
     }
+};
+
+// A quip's chip: the quip never widens it, it is cut to the chip's width
+// with an ellipsis instead.
+class QuipChip final : public Button {
+  public:
+    QuipChip() : Button("", "QuipChip") {
+        theme_type_variation = "ChipButton";
+        focus_mode = controls::FocusMode::None;
+    }
+    void set_quip(std::string quip) {
+        quip_ = std::move(quip);
+        cut();
+    }
+    Vec2 get_minimum_size() const override {
+        Vec2 m;
+        if (auto font = get_theme_font()) m.y = font->line_height(get_theme_font_size());
+        if (auto box = get_theme_stylebox("normal")) m += box->minimum_size();
+        return m;
+    }
+
+  protected:
+    void layout_children() override {
+        Button::layout_children();
+        cut();
+    }
+
+  private:
+    void cut() {
+        const auto font = get_theme_font();
+        const auto box = get_theme_stylebox("normal");
+        const float room = size().x - (box ? box->minimum_size().x : 0.0f);
+        set_text(font && size().x > 0 ? gfx::ellipsize(*font, quip_, get_theme_font_size(), room)
+                                      : quip_);
+    }
+    std::string quip_;
 };
 
 std::string page_text(int page, int pages) {
@@ -149,9 +186,9 @@ void UiSettingsPanel::build() {
     auto qs = centred_label("MY KILL QUIP", "DarkLabel", 30);
     qcol->add_child(std::move(qs));
     for (int i = 0; i < QUIPS_PER_PAGE; ++i) {
-        Button* chip = qcol->add_child(button("", "ChipButton", {330, 50}));
+        auto* chip = qcol->add_child(std::make_unique<QuipChip>());
+        chip->custom_minimum_size = {330, 50};
         chip->toggle_mode = true;
-        chip->clip_contents = true;
         UiFx::juice(chip, 1.04f, false);
         chip->pressed.connect([this, i] { pick_quip(i); });
         chips_[static_cast<std::size_t>(i)] = chip;
@@ -296,13 +333,13 @@ void UiSettingsPanel::refresh() {
     const int qcount = UiEmotes::quip_count();
     for (int slot = 0; slot < QUIPS_PER_PAGE; ++slot) {
         const int q = quip_page_ * QUIPS_PER_PAGE + slot;
-        Button* chip = chips_[static_cast<std::size_t>(slot)];
+        auto* chip = static_cast<QuipChip*>(chips_[static_cast<std::size_t>(slot)]);
         if (q < qcount) {
-            chip->set_text(UiEmotes::quip(q));
+            chip->set_quip(UiEmotes::quip(q));
             chip->disabled = false;
             chip->set_pressed(q == UiProfile::quip);
         } else {
-            chip->set_text("");
+            chip->set_quip("");
             chip->set_pressed(false);
             chip->disabled = true;
         }

@@ -1,4 +1,5 @@
 // The menus' animated art, and the orientation guard of phones' browsers.
+#include "platform/controls/button.h"
 #include "platform/sys/fakes/bridge_fakes.h"
 #include "support/fake_session.h"
 #include "ui/kit/sfx.h"
@@ -186,6 +187,43 @@ TEST_F(Guard, PortraitPausesAnOfflineMatchAndUndoesOnlyItsOwnPause) {
     step(0.05);
     EXPECT_TRUE(guard()->overlay_shown());
     EXPECT_FALSE(tree.paused());
+}
+
+// The first button under `node` whose text is `text`.
+controls::Button* find_button(Node& node, const std::string& text) {
+    if (auto* b = dynamic_cast<controls::Button*>(&node); b && b->text() == text) return b;
+    for (std::size_t i = 0; i < node.child_count(); ++i) {
+        if (controls::Button* found = find_button(*node.child(i), text)) return found;
+    }
+    return nullptr;
+}
+
+TEST_F(Guard, ThePortraitCardFitsAPhonesScreen) {
+    page.answer("screen.orientation.lock", true);  // fullscreen and a lock on offer
+    for (const Vec2 screen : {Vec2{390, 844}, Vec2{360, 640}, Vec2{720, 1280}, Vec2{1080, 1920}}) {
+        SCOPED_TRACE(std::to_string(screen.x) + " x " + std::to_string(screen.y));
+        tree.viewport().set_window_size(screen.x, screen.y);
+        open_menu();
+        step(0.05);
+        ASSERT_NE(guard(), nullptr);
+        ASSERT_TRUE(guard()->overlay_shown());
+        for (std::size_t i = 0; i < guard()->child_count(); ++i) {
+            if (auto* c = dynamic_cast<controls::Control*>(guard()->child(i))) c->layout(screen);
+        }
+        controls::Button* go = find_button(*guard(), "GO FULLSCREEN");
+        ASSERT_NE(go, nullptr);
+        // The whole card (the phone, the title, the line and the button) is
+        // on the screen, the button at a size a thumb can press.
+        auto* card = dynamic_cast<controls::Control*>(go->parent());
+        ASSERT_NE(card, nullptr);
+        const Rect2 r = card->global_rect();
+        EXPECT_GE(r.pos.x, 0.0f);
+        EXPECT_GE(r.pos.y, 0.0f);
+        EXPECT_LE(r.pos.x + r.size.x, screen.x);
+        EXPECT_LE(r.pos.y + r.size.y, screen.y);
+        EXPECT_NEAR(r.center().x, screen.x / 2, 1.0f);
+        EXPECT_GT(go->global_rect().size.x, screen.x * 0.4f);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The friends board and the invite panel against the real player service and
 // a stand-in player API.
+#include "platform/gfx/frame_renderer.h"
+#include "platform/gfx/pixel_helpers.h"
 #include "ui/menus/social_fixture.h"
 #include "ui/menus/ui_friends_panel.h"
 
@@ -123,6 +125,18 @@ TEST_F(Friends, EntriesSortByRoundedBestAndPageFiveAtATime) {
     EXPECT_EQ(p->title(), "INVITE FRIENDS");
 }
 
+TEST_F(Friends, RowsWithoutANameShowAQuestionMark) {
+    friends_reply = Reply::json(
+        R"({"friends":[{"player_id":"f0","best":5}],"me":{"player_id":"me1","best":1}})");
+    MainMenu* m = open_menu();
+    UiFriendsPanel* p = m->friends_panel();
+    m->open_friends();
+    settle();
+    ASSERT_EQ(p->entries().size(), 2u);
+    EXPECT_EQ(p->row(0).name->text(), "?");
+    EXPECT_EQ(p->row(1).name->text(), "You (?)");
+}
+
 TEST_F(Friends, EmptyOfflineAndKeptListsEachShowTheirState) {
     friends_reply = Reply::json(friends_json(0, true, "Kim"));
     MainMenu* m = open_menu();
@@ -229,6 +243,52 @@ TEST_F(Friends, InvitesShowTheirProgressAndTheirErrorsAsNotes) {
     settle();
     EXPECT_EQ(p->note(), "");
     EXPECT_EQ(row_of(*p, "Di")->action->text(), "INVITE");
+}
+
+// The board on screen at a desktop window's shape and an upright phone's
+// (kept as friends_1280x720.png and friends_720x1280.png): five rows on the
+// card, the player's own row in its pale yellow.
+TEST_F(Friends, TheBoardFitsTheScreenAtBothShapes) {
+    friends_reply = Reply::json(friends_json(5, true, "Kim"));
+    gfx::FrameRenderer renderer;
+    for (const auto& [w, h] : std::vector<std::pair<int, int>>{{1280, 720}, {720, 1280}}) {
+        const std::string shape = std::to_string(w) + "x" + std::to_string(h);
+        SCOPED_TRACE(shape);
+        tree.viewport().set_window_size(static_cast<float>(w), static_cast<float>(h));
+        MainMenu* m = open_menu();
+        UiFriendsPanel* p = m->friends_panel();
+        m->open_friends();
+        settle();
+        for (int i = 0; i < 40; ++i)
+            frame();
+        ASSERT_EQ(p->state(), UiFriendsPanel::State::List);
+        const gfx::Image img = gfx::test::render_tree(renderer, tree, w, h, Color::black());
+        ASSERT_TRUE(img.save_png("friends_" + shape + ".png"));
+        const Rect2 screen(0, 0, static_cast<float>(w), static_cast<float>(h));
+        for (int i = 0; i < UiFriendsPanel::PER_PAGE; ++i) {
+            const Rect2 r = p->row(i).box->global_rect();
+            EXPECT_TRUE(screen.contains(r.pos) && screen.contains(r.end() - Vec2{1, 1}))
+                << "row " << i;
+        }
+        // The own row (best 50, sixth of six) is on the second page; the
+        // first page's rows are white.
+        const Rect2 first = p->row(0).box->global_rect();
+        const gfx::test::Rgba face = gfx::test::pixel(img, static_cast<int>(first.pos.x + 10),
+                                                      static_cast<int>(first.center().y));
+        EXPECT_GT(face.r, 235);
+        EXPECT_GT(face.b, 235);
+        p->turn_page(1);
+        frame();
+        const gfx::Image next = gfx::test::render_tree(renderer, tree, w, h, Color::black());
+        const Rect2 own = p->row(0).box->global_rect();
+        EXPECT_EQ(p->row(0).name->text(), "You (Kim)");
+        const gfx::test::Rgba yellow = gfx::test::pixel(next, static_cast<int>(own.pos.x + 10),
+                                                        static_cast<int>(own.center().y));
+        EXPECT_NEAR(yellow.r, 0xff, 12);
+        EXPECT_NEAR(yellow.g, 0xf3, 12);
+        EXPECT_NEAR(yellow.b, 0xc4, 12);
+        p->close();
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "net/lan/lan_room_info.h"
+#include "net/lan/lan_scan.h"
 #include "platform/engine/scene_tree.h"
 #include "platform/engine/screen_layer.h"
 #include "platform/gfx/gl_fixture.h"
@@ -65,6 +66,12 @@ class RecordingSession final : public SessionApi {
   private:
     SessionApi* previous_;
 };
+
+// A scanner that probes none of the machine's networks (a test's own
+// targets only).
+inline void no_networks(LanScan& scan) {
+    scan.interfaces = [] { return std::vector<udp::InterfaceAddress>{}; };
+}
 
 // The menu in a tree that is the app's, on a stepped clock, with a profile
 // in a folder of its own (and a GL context for its images).
@@ -131,7 +138,9 @@ class MenuTest : public gfx::test::GlTest {
 
     SceneTree tree;
     RecordingSession session;
-    std::function<void(LanScan&)> scan_setup;
+    // The party room's scanner sees no network of the machine's: tests probe
+    // nothing beyond what they name.
+    std::function<void(LanScan&)> scan_setup = no_networks;
 
   private:
     SceneTree* previous_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include "app/game.h"
 #include "app/session.h"
+#include "net/lan/lan_scan.h"
 #include "platform/gfx/frame_renderer.h"
 #include "platform/gfx/gl_fixture.h"
 #include "platform/gfx/pixel_helpers.h"
@@ -32,8 +33,11 @@ class MenuScreen : public gfx::test::GlTest {
         remove_file(user_data_path("profile.cfg"));
         UiProfile::reset();
         UiInvites::reset();
-        tree.register_scene(std::string(Session::MENU_SCENE),
-                            [] { return std::make_unique<MainMenu>(); });
+        tree.register_scene(std::string(Session::MENU_SCENE), [] {
+            auto m = std::make_unique<MainMenu>();
+            m->lan_scan_setup = no_networks;
+            return m;
+        });
         tree.register_scene(std::string(Session::GAME_SCENE),
                             [] { return std::make_unique<Game>(); });
         session = static_cast<Session*>(tree.add_singleton(std::make_unique<Session>()));
@@ -175,12 +179,34 @@ TEST_F(MenuScreen, ThePartyRoomAndItsNoticeFitBothShapes) {
     at_both_shapes([&](MainMenu& menu, int w, int h, const std::string& shape) {
         MainMenu* m = &menu;
         m->open_party();
+        // Three rooms nearby (one too old to join) widen the card after it opened.
+        if (m->scanner()) {
+            std::vector<LanRoomInfo> rooms;
+            for (const char* host : {"Annabelle", "Bo", "Cyrus Longname"}) {
+                LanRoomInfo r;
+                r.ip = "127.0.0.1";
+                r.port = 9100;
+                r.code = "ABCD";
+                r.host = host;
+                r.players = 3;
+                r.compatible = std::string(host) != "Bo";
+                rooms.push_back(r);
+            }
+            m->scanner()->rooms = rooms;
+            m->scanner()->rooms_changed.emit(rooms);
+        }
         for (char c : std::string("ZIB"))
             m->type_code(c);
         frames(40);
         const Rect2 screen(0, 0, static_cast<float>(w), static_cast<float>(h));
         const Rect2 card = m->party_card_rect();
         EXPECT_TRUE(inside(screen, card));
+        // The close button over the card's top-right corner, however the rooms
+        // found changed the card's size: 64 units inside its right edge, 22 above it.
+        const Rect2 close = m->party_close_button()->global_rect();
+        const float s = close.size.x / 84.0f;
+        EXPECT_NEAR(close.pos.x, card.end().x - 64.0f * s, 1.0f);
+        EXPECT_NEAR(close.pos.y, card.pos.y - 22.0f * s, 1.0f);
         gfx::Image img = frame(w, h);
         ASSERT_TRUE(img.save_png("party_" + shape + ".png"));
         // The card's white face; the veil darkens the backdrop around it.
@@ -194,6 +220,24 @@ TEST_F(MenuScreen, ThePartyRoomAndItsNoticeFitBothShapes) {
         EXPECT_GT(share_near(img, Rect2(slot.pos.x + 8, slot.pos.y + 20, slot.size.x - 16, 8),
                              {0xff, 0xf4, 0xc2, 255}, 12),
                   0.3);
+        // The divider's lines are thin: across the columns when they stand side
+        // by side, along them when they stack.
+        const bool landscape = w > h;
+        for (int i = 0; i < 2; ++i) {
+            const Rect2 line = m->divider_line(i)->global_rect();
+            const Vec2 mid = line.center();
+            int grey = 0;
+            for (int k = -30; k <= 30; ++k) {
+                const int x = static_cast<int>(mid.x) + (landscape ? k : 0);
+                const int y = static_cast<int>(mid.y) + (landscape ? 0 : k);
+                const Rgba p = pixel(img, x, y);
+                if (std::abs(p.r - 0xc3) <= 12 && std::abs(p.g - 0xcb) <= 12 &&
+                    std::abs(p.b - 0xe0) <= 12)
+                    ++grey;
+            }
+            EXPECT_GE(grey, 2) << "line " << i;
+            EXPECT_LE(grey, 7) << "line " << i;
+        }
         m->on_session_status("Connecting…");
         frames(40);
         img = frame(w, h);
@@ -207,6 +251,42 @@ TEST_F(MenuScreen, ThePartyRoomAndItsNoticeFitBothShapes) {
                              {0xff, 0x4d, 0x5e, 255}, 30),
                   0.3);
     });
+}
+
+// The notice of a match that ended for good, with its REJOIN beside OK
+// (kept as closed_1280x720.png and closed_720x1280.png).
+TEST_F(MenuScreen, TheRoomClosedNoticeFitsBothShapes) {
+    for (const auto& [w, h] : std::vector<std::pair<int, int>>{{1280, 720}, {720, 1280}}) {
+        const std::string shape = std::to_string(w) + "x" + std::to_string(h);
+        SCOPED_TRACE(shape);
+        session->last_error = "kicked_idle";
+        session->last_room_code = "ABCD";
+        tree.viewport().set_window_size(static_cast<float>(w), static_cast<float>(h));
+        tree.change_scene(Session::MENU_SCENE);
+        frames(60);
+        MainMenu* m = menu();
+        ASSERT_NE(m, nullptr);
+        ASSERT_EQ(m->toast(), MainMenu::Toast::RoomClosed);
+        EXPECT_EQ(m->toast_text(), "You were away too long.");
+        const gfx::Image img = frame(w, h);
+        ASSERT_TRUE(img.save_png("closed_" + shape + ".png"));
+        const Rect2 screen(0, 0, static_cast<float>(w), static_cast<float>(h));
+        const Rect2 rejoin = m->rejoin_button()->global_rect();
+        const Rect2 ok = m->toast_button()->global_rect();
+        EXPECT_TRUE(inside(screen, rejoin));
+        EXPECT_TRUE(inside(screen, ok));
+        EXPECT_NEAR(rejoin.size.x, ok.size.x, 1.0f);  // sharing the row's width
+        EXPECT_LT(rejoin.end().x, ok.pos.x);
+        const auto face = [&](const Rect2& r) {
+            return pixel(img, static_cast<int>(r.pos.x + r.size.x * 0.1f),
+                         static_cast<int>(r.center().y + r.size.y * 0.1f));
+        };
+        EXPECT_GT(face(rejoin).g, 150);  // green
+        EXPECT_GT(face(ok).b, 200);      // blue
+        EXPECT_LT(face(ok).r, 120);
+        tree.change_scene_to(nullptr);
+        frames(1);
+    }
 }
 
 TEST_F(MenuScreen, TheSettingsAndCreditsCardsFitTheScreen) {

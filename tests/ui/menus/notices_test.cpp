@@ -4,6 +4,7 @@
 #include "platform/sys/fakes/bridge_fakes.h"
 #include "ui/menus/menu_fixture.h"
 #include "ui/menus/menu_texts.h"
+#include "ui/menus/social_fixture.h"
 #include "ui/menus/ui_settings_panel.h"
 #include "ui/widgets/ui_share.h"
 
@@ -226,6 +227,69 @@ TEST_F(LinkedMenu, TheNamePromptPassesItsTextsAsJsonAndTakesACleanAnswer) {
               "window.prompt(\"What's your name? (max 12 letters)\", " + Json(tricky).dump() + ")");
     EXPECT_EQ(m->name_field()->text(), "Neo Lee");
     EXPECT_EQ(UiProfile::player_name, "Neo Lee");
+}
+
+// A challenge link in the web build with the real player service: the
+// challenger's public profile, once it arrives, names the banner.
+class LinkedSocialMenu : public SocialTest {
+  protected:
+    void SetUp() override {
+        SocialTest::SetUp();
+        PlatformServices s;
+        s.credentials = &creds;
+        s.web = &page;
+        s.features = &web_tags;
+        web_scope = std::make_unique<ScopedPlatformServices>(s);
+    }
+    void TearDown() override {
+        // The page's services go first: the fixture's own lie beneath them.
+        web_scope.reset();
+        SocialTest::TearDown();
+    }
+    FakeWebPage page;
+    FeatureTags web_tags{{"web"}};
+    std::unique_ptr<ScopedPlatformServices> web_scope;
+};
+
+TEST_F(LinkedSocialMenu, TheChallengersProfileNamesTheBannerOnceItArrives) {
+    page.answer("location.search", "?challenge=p7&n=Kim&b=320");
+    struct Case {
+        const char* answer;  // the public profile ("" for none)
+        int status;
+        const char* line;
+        bool head;
+    };
+    for (const Case c : {
+             // A name with a direction override and a zero-width space, cleaned;
+             // the best rounded; the head of its skin.
+             Case{R"({"name":"\u202eBo\u200b","skin":3,"best":{"endless":{"mass":451.6}}})", 200,
+                  "Bo challenges you — beat 452!", true},
+             // No name and no mass: the link's name and best stay.
+             Case{R"({"best":{"endless":{}}})", 200, "Kim challenges you — beat 320!", false},
+             // No such player: the banner as the link made it.
+             Case{R"({"error":"not_found"})", 404, "Kim challenges you — beat 320!", false},
+         }) {
+        SCOPED_TRACE(c.answer);
+        server.on("/api/v1/players/p7/public", Reply::json(c.answer, c.status));
+        MainMenu* m = open_menu();
+        ASSERT_TRUE(m->banner_shown());
+        EXPECT_EQ(m->banner_text(), "Kim challenges you — beat 320!");
+        settle();
+        EXPECT_EQ(m->banner_text(), c.line);
+        EXPECT_EQ(m->banner_head_shown(), c.head);
+    }
+
+    // An answer that comes after the menu is gone touches nothing.
+    Reply held = Reply::json(R"({"name":"Late"})");
+    held.held = true;
+    server.on("/api/v1/players/p7/public", held);
+    open_menu();
+    ASSERT_TRUE(wait_held(1));
+    tree.change_scene_to(nullptr);
+    frame();
+    server.release_held();
+    settle();
+    EXPECT_EQ(tree.current_scene(), nullptr);
 }
 
 }  // namespace

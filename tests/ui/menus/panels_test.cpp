@@ -1,5 +1,8 @@
 // The settings panel's cells, chips, pages, switches and preview, the credits
 // card, and the fit rule the menus' cards share.
+#include "platform/gfx/font.h"
+#include "platform/res/resources.h"
+#include "platform/sys/temp_dir.h"
 #include "ui/kit/ui_emotes.h"
 #include "ui/menus/menu_fixture.h"
 #include "ui/menus/ui_credits_panel.h"
@@ -49,6 +52,35 @@ TEST_F(Panels, TheBuiltInTablesGiveOneEmotePageAndThreeQuipPages) {
     EXPECT_EQ(s->quip_page_text(), "3 / 3");
     s->turn_emotes(1);
     EXPECT_EQ(s->emote_page_text(), "1 / 1");
+}
+
+// A quip too long for its chip is cut to the chip's width with an ellipsis;
+// the chip, and so the column, keeps its width.
+TEST_F(Panels, ALongQuipIsCutToItsChipWithAnEllipsis) {
+    testing_support::TempDir dir;
+    make_dirs(dir.file("assets/emotes"));
+    const std::string long_quip = "This quip goes on and on far past the edge of any chip";
+    ASSERT_TRUE(write_file_atomic(dir.file("assets/emotes/quips.json"),
+                                  Json::array({"Hi", long_quip}).dump()));
+    res::start(dir.path());
+    UiEmotes::reset();
+    UiProfile::loaded = true;
+    UiProfile::quip = 0;
+    MainMenu* m = open_menu();
+    UiSettingsPanel* s = m->settings_panel();
+    m->open_settings();
+    step(1.0 / 60);
+    const controls::Button* chip = s->quip_chip(1);
+    EXPECT_FLOAT_EQ(chip->combined_minimum_size().x, 330.0f);
+    std::string shown = chip->text();
+    const bool cut = shown.ends_with("…") || shown.ends_with("...");
+    EXPECT_TRUE(cut) << shown;
+    if (cut) shown.resize(shown.size() - 3);  // "…" and "..." are three bytes each
+    EXPECT_FALSE(shown.empty());
+    EXPECT_TRUE(long_quip.starts_with(shown)) << shown;
+    EXPECT_EQ(s->quip_chip(0)->text(), "Hi");
+    UiEmotes::reset();
+    res::start(ZIBBLE_SOURCE_DIR);
 }
 
 TEST_F(Panels, PickingAnEmoteAnimatesItAloneAndReachesTheSession) {
@@ -129,9 +161,13 @@ TEST_F(Panels, TheCreditsFitOnceAFrameWithinTheirClampsAndOkClosesOnlyThem) {
     c->ok_button()->pressed.emit();
     EXPECT_FALSE(c->visible());
     EXPECT_TRUE(s->visible());
-    // What the credits say is what the game ships: its own art and sounds, the one font.
+    // What the credits say is what the game ships: its own art and sounds, the
+    // display font, and the default font that draws what the display font lacks.
     EXPECT_NE(std::string(UiCreditsPanel::FONT_TEXT).find("SIL Open Font License 1.1"),
               std::string::npos);
+    if (gfx::Font::default_font()) {
+        EXPECT_NE(std::string(UiCreditsPanel::FONT_TEXT).find("DejaVu Sans"), std::string::npos);
+    }
     EXPECT_NE(std::string(UiCreditsPanel::SOUND_TEXT).find("made for Zibble Room"),
               std::string::npos);
     EXPECT_TRUE(file_exists(std::string(ZIBBLE_SOURCE_DIR) + "/tools/sfxgen/main.cpp"));

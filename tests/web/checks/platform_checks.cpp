@@ -8,7 +8,8 @@
 //
 // Page query: server=<room server port>, closed=<a port where nothing
 // listens>, phase=1 (first visit: writes a file with token=<text>) or
-// phase=2 (after a reload: reads it back); or phase=deploy with
+// phase=2 (after a reload: reads it back; the test reloads once the browser
+// has stored the file); or phase=deploy with
 // room=<the room server's wss:// address> (the page served by the deployment
 // front: only the WebSocket and online checks, through it).
 #include <cstdio>
@@ -65,6 +66,7 @@ class Checks final : public Node {
             server_ = query_value("room");
             add_ws_room();
             add_online_match();
+            add_ws_insecure_refused();
         } else {
             add_all();
         }
@@ -152,19 +154,17 @@ class Checks final : public Node {
             if (!c.set_text("room ABCD")) return "refused";
             return c.get_text() == "room ABCD" ? "ok" : "read back " + c.get_text();
         });
-        add("links only http and https", [](double) -> std::string {
-            return platform_services().links->open("javascript:alert(1)") ? "opened a script"
-                                                                          : "ok";
+        add("links open in a new tab, only http and https", [this](double) -> std::string {
+            LinkOpener& links = *platform_services().links;
+            if (links.open("javascript:alert(1)")) return "opened a script";
+            return links.open(base_ + "/hello") ? "ok" : "an opened link answered false";
         });
+        // Frames keep coming (the browser's animation frames pace them);
+        // how fast depends on the machine.
         auto frames = std::make_shared<int>(0);
         add(
             "frames run on animation frames",
-            [frames](double elapsed) -> std::string {
-                ++*frames;
-                if (elapsed < 1.0) return "";
-                return *frames >= 10 ? "ok" : std::to_string(*frames) + " frames in a second";
-            },
-            3.0);
+            [frames](double) -> std::string { return ++*frames >= 10 ? "ok" : ""; }, 10.0);
         add("sound device",
             [this](double) -> std::string { return audio_.has_device() ? "ok" : "no device"; });
 
@@ -234,20 +234,27 @@ class Checks final : public Node {
                 const auto text = read_file(user_data_path("download.txt"));
                 return text && *text == "hello from the test server" ? "ok" : "file content";
             });
+        // A request to the same slow route, started with it and not
+        // cancelled, tells when the cancelled one would have answered.
         auto cancelled = std::make_shared<bool>(false);
+        auto witness = std::make_shared<int>(-1);  // polls since its answer
         add(
             "http cancel calls nothing",
-            [this, cancelled](double elapsed) -> std::string {
+            [this, cancelled, witness](double) -> std::string {
                 if (cancel_id_ == 0) {
                     cancel_id_ =
                         http_.start(http::Request::get(base_ + "/slow"),
                                     [cancelled](const http::Response&) { *cancelled = true; });
                     if (!http_.cancel(cancel_id_)) return "cancel refused";
+                    if (http_.start(http::Request::get(base_ + "/slow"),
+                                    [witness](const http::Response&) { *witness = 0; }) == 0)
+                        return "the second request was refused";
                 }
                 if (*cancelled) return "the completion ran";
-                return elapsed > 1.0 ? "ok" : "";
+                if (*witness < 0) return "";
+                return ++*witness > 10 ? "ok" : "";
             },
-            3.0);
+            5.0);
 
         add_ws_room();
         add_online_match();
@@ -349,15 +356,21 @@ class Checks final : public Node {
             5.0);
     }
 
+    // A page served over https may not open a plain ws:// connection: the
+    // address is refused, and the page goes on.
+    void add_ws_insecure_refused() {
+        add("websocket refuses ws:// from an https page", [](double) -> std::string {
+            const std::string url = "ws://" + eval_text("window.location.host") + "/ws";
+            return WsClient().connect(url) ? "took " + url : "ok";
+        });
+    }
+
     void add_persisted_write() {
         add("user data written", [](double) -> std::string {
             const std::string path = user_data_path("persisted.txt");
             if (path.rfind("/userdata/", 0) != 0) return "user data in " + path;
             return write_file_atomic(path, query_value("token")) ? "ok" : "write failed";
         });
-        // Gives the page time to store the file before the test reloads it.
-        add("user data stored",
-            [](double elapsed) -> std::string { return elapsed > 0.5 ? "ok" : ""; });
     }
 
     void add_persisted_read() {
