@@ -7,7 +7,7 @@ WERROR ?= ON
 FUZZ_RUNS ?= 20000
 ARGS ?=
 
-.PHONY: deps run build release test test-sanitize test-clang test-web web fuzz bench bench-web clean
+.PHONY: deps run build release test test-sanitize test-clang test-web web web-sdl2 fuzz bench bench-web clean
 
 deps:
 	./scripts/install-deps.sh
@@ -49,6 +49,10 @@ test-clang: deps
 # The web build: the client as a page in build/web (Emscripten, offline).
 web: deps
 	./scripts/build-web.sh $(JOBS)
+
+# Only the SDL2 that the web build links (built once per machine and kept).
+web-sdl2: deps
+	./scripts/build-web.sh --sdl2-only $(JOBS)
 
 # The web build in headless Chromium, with the room server of the test build
 # on loopback.
