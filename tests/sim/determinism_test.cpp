@@ -133,7 +133,8 @@ uint64_t replay_hash(Mode mode, uint64_t seed, int ticks) {
             hash.value(s->odo);
             hash.value(s->head().x);
             hash.value(s->head().y);
-            hash.value(s->path.points.size());
+            // Eight bytes on every target (size_t is four in the web build).
+            hash.value(static_cast<uint64_t>(s->path.points.size()));
             hash.value(s->path.total_length);
             if (tick % 10 == 0 && s->alive) {
                 const int n = s->body_points(body);
@@ -152,7 +153,7 @@ uint64_t replay_hash(Mode mode, uint64_t seed, int ticks) {
 }
 
 // A replay is the same on every compiler, optimisation level and x86-64 CPU:
-// these hashes hold in the ordinary, sanitizer and Clang builds alike.
+// these hashes hold in the ordinary, sanitizer, Clang and web builds alike.
 TEST(DeterminismTest, ReplaysHashTheSameEverywhere) {
     struct Case {
         Mode mode;
