@@ -7,7 +7,7 @@ WERROR ?= ON
 FUZZ_RUNS ?= 20000
 ARGS ?=
 
-.PHONY: deps run build release test test-sanitize test-clang test-web web fuzz bench bench-web clean
+.PHONY: deps run build release test test-sanitize test-clang test-web web web-sdl2 fuzz bench bench-web clean
 
 deps:
 	./scripts/install-deps.sh
@@ -37,16 +37,22 @@ test-sanitize: deps
 	cd build/asan && ctest --output-on-failure -j $(JOBS)
 
 # The determinism test built with Clang, with fused multiply-add instructions
-# where this CPU has them: a seeded replay must hash as it does with GCC.
+# where this CPU has them, then run again with the C library told the CPU has
+# none: a seeded replay must hash as it does with GCC, on any x86-64 CPU.
 CLANG_FMA := $(shell grep -qw fma /proc/cpuinfo && grep -qw avx2 /proc/cpuinfo && echo -mavx2 -mfma)
 test-clang: deps
 	CC=clang CXX=clang++ cmake -S . -B build/clang $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZIBBLE_WERROR=$(WERROR) -DZIBBLE_CLIENT=OFF -DZIBBLE_BENCH=OFF -DCMAKE_CXX_FLAGS="$(CLANG_FMA)"
 	cmake --build build/clang -j $(JOBS) --target sim_determinism_tests
 	./build/clang/tests/sim/sim_determinism_tests
+	GLIBC_TUNABLES=glibc.cpu.hwcaps=-FMA ./build/clang/tests/sim/sim_determinism_tests
 
 # The web build: the client as a page in build/web (Emscripten, offline).
 web: deps
 	./scripts/build-web.sh $(JOBS)
+
+# Only the SDL2 that the web build links (built once per machine and kept).
+web-sdl2: deps
+	./scripts/build-web.sh --sdl2-only $(JOBS)
 
 # The web build in headless Chromium, with the room server of the test build
 # on loopback.

@@ -41,10 +41,14 @@ target_include_directories(OpenAL::OpenAL SYSTEM INTERFACE "${CMAKE_SOURCE_DIR}/
 target_link_options(OpenAL::OpenAL INTERFACE -lopenal)
 
 # pkg-config answers from the Emscripten sysroot (glesv2) and from here (stb).
+# stb's folder is given with -I, which pkg_check_modules reads as an include
+# folder (a system one, as for any imported target) on every configure; with
+# -isystem it was an include folder on the first configure and a compile
+# option on the next, so configuring again rebuilt all that includes stb.
 set(ZIBBLE_WEB_PKGCONFIG "${CMAKE_BINARY_DIR}/web-pkgconfig")
 file(WRITE "${ZIBBLE_WEB_PKGCONFIG}/stb.pc"
      "Name: stb\nDescription: single-file libraries\nVersion: 0\n"
-     "Cflags: -isystem ${ZIBBLE_WEB_INCLUDE}/stb\n")
+     "Cflags: -I${ZIBBLE_WEB_INCLUDE}/stb\n")
 set(ENV{PKG_CONFIG_PATH} "${ZIBBLE_WEB_PKGCONFIG}")
 set(ENV{PKG_CONFIG_LIBDIR} "${EMSCRIPTEN_SYSROOT}/lib/pkgconfig")
 

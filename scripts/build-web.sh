@@ -2,10 +2,17 @@
 # The web build: the game client as a page in build/web (index.html with its
 # script, WebAssembly and packed resources), for any static server or the
 # room server's HTTP port. Uses Debian's Emscripten, offline.
-#   scripts/build-web.sh [JOBS]
+#   scripts/build-web.sh [--sdl2-only] [JOBS]
+# --sdl2-only builds (or finds built) only the SDL2 the page links, so that a
+# caller can have it made ahead, beside other work.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$here"
+sdl2_only=0
+if [ "${1:-}" = --sdl2-only ]; then
+  sdl2_only=1
+  shift
+fi
 jobs="${1:-$(nproc)}"
 
 for tool in emcmake emcc; do
@@ -24,6 +31,7 @@ cache="${ZIBBLE_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zibble-room}"
 if ! mkdir -p "$cache" 2>/dev/null; then cache="$here/build/web-deps"; fi
 sdl2="$cache/web-sdl2"
 JOBS="$jobs" scripts/web-sdl2.sh "$sdl2"
+[ "$sdl2_only" = 0 ] || exit 0
 
 launcher=()
 if command -v ccache >/dev/null 2>&1; then

@@ -27,6 +27,10 @@
 
 extern char** environ;
 
+#ifndef ZIBBLE_BINARY
+#error "a test that starts the zibble program is declared with zibble_test(... RUNS_PROGRAM)"
+#endif
+
 namespace zibble::test {
 
 using SteadyClock = std::chrono::steady_clock;

@@ -1,0 +1,2 @@
+// The program that owns the tests' precompiled headers; it is never run.
+int main() { return 0; }
