@@ -37,12 +37,14 @@ test-sanitize: deps
 	cd build/asan && ctest --output-on-failure -j $(JOBS)
 
 # The determinism test built with Clang, with fused multiply-add instructions
-# where this CPU has them: a seeded replay must hash as it does with GCC.
+# where this CPU has them, then run again with the C library told the CPU has
+# none: a seeded replay must hash as it does with GCC, on any x86-64 CPU.
 CLANG_FMA := $(shell grep -qw fma /proc/cpuinfo && grep -qw avx2 /proc/cpuinfo && echo -mavx2 -mfma)
 test-clang: deps
 	CC=clang CXX=clang++ cmake -S . -B build/clang $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZIBBLE_WERROR=$(WERROR) -DZIBBLE_CLIENT=OFF -DZIBBLE_BENCH=OFF -DCMAKE_CXX_FLAGS="$(CLANG_FMA)"
 	cmake --build build/clang -j $(JOBS) --target sim_determinism_tests
 	./build/clang/tests/sim/sim_determinism_tests
+	GLIBC_TUNABLES=glibc.cpu.hwcaps=-FMA ./build/clang/tests/sim/sim_determinism_tests
 
 # The web build: the client as a page in build/web (Emscripten, offline).
 web: deps

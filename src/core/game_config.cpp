@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/det_math.h"
+
 namespace zibble {
 
 namespace {
@@ -352,7 +354,7 @@ double GameConfig::radius_for_mass(double mass) {
 }
 
 double GameConfig::length_for_mass(double mass) {
-    return BASE_LENGTH + LENGTH_PER_MASS * std::pow(std::max(mass, 0.0), LENGTH_EXPONENT);
+    return BASE_LENGTH + LENGTH_PER_MASS * dmath::pow(std::max(mass, 0.0), LENGTH_EXPONENT);
 }
 
 double GameConfig::turn_rate_for_radius(double radius) {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/det_math.h"
+
 namespace zibble {
 
 namespace {
@@ -58,7 +60,7 @@ Color Palette::segment_color(int64_t skin_index, int64_t index, int64_t /*total*
         case Pattern::DOTS:
             return (index % 5 == 2) ? s.b : s.a;
         case Pattern::GRADIENT: {
-            auto t = static_cast<float>(0.5 + 0.5 * std::sin(static_cast<double>(index) * 0.18));
+            auto t = static_cast<float>(0.5 + 0.5 * dmath::sin(static_cast<double>(index) * 0.18));
             return Color{s.a.r + (s.b.r - s.a.r) * t, s.a.g + (s.b.g - s.a.g) * t,
                          s.a.b + (s.b.b - s.a.b) * t, s.a.a + (s.b.a - s.a.a) * t};
         }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/det_math.h"
+
 namespace zibble {
 
 // A 2D point or vector in world units: x to the right, y downward.
@@ -16,7 +18,11 @@ struct Vec2 {
     static constexpr Vec2 of(double x_, double y_) {
         return Vec2(static_cast<float>(x_), static_cast<float>(y_));
     }
-    static Vec2 from_angle(double a) { return of(std::cos(a), std::sin(a)); }
+    static Vec2 from_angle(double a) {
+        double s, c;
+        dmath::sincos(a, s, c);
+        return of(c, s);
+    }
 
     constexpr Vec2 operator+(Vec2 o) const { return {x + o.x, y + o.y}; }
     constexpr Vec2 operator-(Vec2 o) const { return {x - o.x, y - o.y}; }
@@ -45,7 +51,7 @@ struct Vec2 {
         return dx * dx + dy * dy;
     }
     double distance_to(Vec2 o) const { return std::sqrt(distance_squared_to(o)); }
-    double angle() const { return std::atan2(static_cast<double>(y), static_cast<double>(x)); }
+    double angle() const { return dmath::atan2(static_cast<double>(y), static_cast<double>(x)); }
     // Unit vector in the same direction; the zero vector stays zero.
     Vec2 normalized() const {
         double l = length();

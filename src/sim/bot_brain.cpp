@@ -5,6 +5,7 @@
 #include <limits>
 #include <numbers>
 
+#include "core/det_math.h"
 #include "core/game_config.h"
 #include "core/vec2.h"
 #include "sim/bot_feelers.h"
@@ -117,14 +118,8 @@ void BotBrain::schedule(const GameSim& world, double heading, bool boost) {
 
 void BotBrain::pick_name(GameSim& world, int64_t exclude_id, std::string_view avoid,
                          std::string& out) {
-    const auto& list = world.snake_list();
     pick_bot_name(
-        world.rng, avoid,
-        [&](std::string_view name) {
-            for (const auto& s : list)
-                if (s->id != exclude_id && s->name == name) return true;
-            return false;
-        },
+        world.rng, avoid, [&](std::string_view name) { return world.name_taken(name, exclude_id); },
         out);
 }
 
@@ -142,8 +137,7 @@ void BotBrain::think(GameSim& world, SimSnake& snake) {
     me.hx = head.x;
     me.hy = head.y;
     me.heading = snake.angle;
-    me.dx = std::cos(me.heading);
-    me.dy = std::sin(me.heading);
+    dmath::sincos(me.heading, me.dy, me.dx);
     me.radius = snake.radius;
     me.mass = snake.mass;
     me.hit = snake.radius * GameConfig::HITBOX_FACTOR;
@@ -178,7 +172,7 @@ void BotBrain::think(GameSim& world, SimSnake& snake) {
         prey_id = -1;
         chosen = Goal::DODGE;
     } else if (has_flee_) {
-        goal = std::atan2(me.hy - flee_y_, me.hx - flee_x_);
+        goal = dmath::atan2(me.hy - flee_y_, me.hx - flee_x_);
         const double flee_range = of_tier(BotTiers::FLEE_RANGE, tier);
         const double d = length_of(flee_x_ - me.hx, flee_y_ - me.hy);
         boost = tier == Tier::HARD && me.mass > GameConfig::BOOST_MIN_MASS + 10.0 &&
@@ -187,7 +181,7 @@ void BotBrain::think(GameSim& world, SimSnake& snake) {
         prey_id = -1;
         chosen = Goal::FLEE;
     } else if (snake.has_power(PowerUp::PUNCH) && punch_target(world, snake, aim_x, aim_y)) {
-        goal = std::atan2(aim_y - me.hy, aim_x - me.hx);
+        goal = dmath::atan2(aim_y - me.hy, aim_x - me.hx);
         punching = true;
         cruising = false;
         prey_id = -1;
@@ -198,9 +192,9 @@ void BotBrain::think(GameSim& world, SimSnake& snake) {
         const double lead = std::clamp(d / GameConfig::BOOST_SPEED, 0.2, 0.9);
         const double ahead =
             world.speed_of(*prey, prey->boosting) * lead + 2.0 * prey->radius + 2.0 * me.radius;
-        const double ax = ph.x + std::cos(prey->angle) * ahead;
-        const double ay = ph.y + std::sin(prey->angle) * ahead;
-        goal = std::atan2(ay - me.hy, ax - me.hx);
+        const double ax = ph.x + dmath::cos(prey->angle) * ahead;
+        const double ay = ph.y + dmath::sin(prey->angle) * ahead;
+        goal = dmath::atan2(ay - me.hy, ax - me.hx);
         const double boost_range = tier == Tier::HARD ? 420.0 : 260.0;
         boost = d < boost_range && me.mass > GameConfig::BOOST_MIN_MASS + 8.0;
         cruising = false;
@@ -210,7 +204,7 @@ void BotBrain::think(GameSim& world, SimSnake& snake) {
         const double range = of_tier(BotTiers::SEEK_RANGE, tier) * (sated ? SATED_RANGE : 1.0);
         const double appetite = sated ? SATED_GREED : 1.0;
         if (best_food(world, range, appetite)) {
-            goal = std::atan2(food_y_ - me.hy, food_x_ - me.hx);
+            goal = dmath::atan2(food_y_ - me.hy, food_x_ - me.hx);
             const double d = length_of(food_x_ - me.hx, food_y_ - me.hy);
             boost = !sated && food_value_ >= of_tier(BotTiers::FOOD_BOOST_VALUE, tier) &&
                     d > 120.0 && d < 440.0 && me.mass > GameConfig::BOOST_MIN_MASS + 12.0 &&
@@ -222,7 +216,7 @@ void BotBrain::think(GameSim& world, SimSnake& snake) {
             const double arena = world.arena_radius;
             if (arena > 0.0 && dist > 0.55 * arena) {
                 const double pull = std::clamp((dist / arena - 0.55) * 2.5, 0.0, 0.8);
-                const double to_centre = std::atan2(-me.hy, -me.hx);
+                const double to_centre = dmath::atan2(-me.hy, -me.hx);
                 w += wrap_angle(to_centre - w) * pull;
             }
             wander_angle = wrap_angle(w);
@@ -233,8 +227,8 @@ void BotBrain::think(GameSim& world, SimSnake& snake) {
     if (chosen != Goal::WANDER) wander_angle = me.heading;
 
     if (cruising)
-        goal += std::sin(static_cast<double>(me.tick) * GameConfig::TICK_DT * WOBBLE_FREQ +
-                         wobble_phase) *
+        goal += dmath::sin(static_cast<double>(me.tick) * GameConfig::TICK_DT * WOBBLE_FREQ +
+                           wobble_phase) *
                 of_tier(BotTiers::WOBBLE, tier);
 
     // Check the way and feel around what blocks it.
@@ -323,7 +317,8 @@ void BotBrain::scan_heads(const GameSim& world, const SimSnake& snake, const Bot
         const double near = (own_speed + ospeed) * look + 2.0 * (me.radius + o.radius);
         // Far snakes touch none of the tests below: skip their direction.
         if (d2 > keep * keep && d2 > near * near && d2 >= flee_limit) continue;
-        const double odx = std::cos(o.angle), ody = std::sin(o.angle);
+        double odx, ody;
+        dmath::sincos(o.angle, ody, odx);
 
         if (d2 <= keep * keep)
             add_capsule(o.x, o.y, odx * span, ody * span, me.hit + o.radius * hitbox + me.safety,
@@ -400,8 +395,8 @@ bool BotBrain::punch_target(const GameSim& world, const SimSnake& snake, double&
     double sx = me.hx - it.pos.x, sy = me.hy - it.pos.y;
     const double sl = length_of(sx, sy);
     if (sl < 0.001) {
-        sx = std::cos(me.heading + kPi / 2.0);
-        sy = std::sin(me.heading + kPi / 2.0);
+        sx = dmath::cos(me.heading + kPi / 2.0);
+        sy = dmath::sin(me.heading + kPi / 2.0);
     } else {
         sx /= sl;
         sy /= sl;
@@ -549,7 +544,8 @@ void BotBrain::cull_capsules(double reach) {
 }
 
 double BotBrain::clearance(const GameSim& world, double dir, double length) const {
-    const double ux = std::cos(dir), uy = std::sin(dir);
+    double ux, uy;
+    dmath::sincos(dir, uy, ux);
     for (std::size_t k = 0; k < PROBE_FRACTIONS.size(); ++k) {
         const double l = PROBE_FRACTIONS[k] * length;
         if (blocked(world, self_.hx + ux * l, self_.hy + uy * l))

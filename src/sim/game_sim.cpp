@@ -11,7 +11,7 @@ namespace zibble {
 
 namespace {
 constexpr double kDt = GameConfig::TICK_DT;
-constexpr int kInitialGridSlots = 4096;
+constexpr int kInitialGridSlots = 512;
 // Longest name a string keeps without a buffer of its own.
 const std::size_t kShortName = std::string().capacity();
 
@@ -22,7 +22,7 @@ double grid_half_extent() {
 
 GameSim::GameSim(Mode mode_, uint64_t seed)
     : rng(seed),
-      seg_grid(GameConfig::SPATIAL_CELL, grid_half_extent(), kInitialGridSlots),
+      seg_grid(GameConfig::SPATIAL_CELL, grid_half_extent(), kInitialGridSlots, false),
       pellet_grid(PELLET_CELL, grid_half_extent(), kInitialGridSlots) {
     mode = mode_;
     think_interval_ = std::max<int64_t>(
@@ -105,17 +105,16 @@ int64_t GameSim::count_bots() const {
     return static_cast<int64_t>(snake_list_.size()) - human_count_;
 }
 
-// Sizes a new snake's buffers for the longest body the rules allow (bounded),
-// so that a snake growing to a size it never had does not allocate mid-tick.
+// Sizes a new snake's buffers for a snake of the start size and a little
+// more. They grow (doubling) as the snake does and keep their size through
+// the snake's later lives, so a warmed-up world allocates only when a snake
+// grows longer than it ever was; a new room does not hold the room for the
+// longest body the rules allow for every snake (14 KB a snake).
 void GameSim::reserve_snake_storage(SimSnake& s) {
-    constexpr double kMaxReserve = 2048.0;
-    const double longest =
-        GameConfig::segment_spacing(GameConfig::MAX_RADIUS) * (GameConfig::MAX_SEGMENTS - 1);
-    const double points = (longest + 2.0 * TRIM_SLACK) / SimSnake::SIM_PATH_STEP + 4.0;
-    s.path.points.reserve(static_cast<std::size_t>(std::clamp(points, 64.0, kMaxReserve)));
-    s.body.reserve(static_cast<std::size_t>(GameConfig::MAX_SEGMENTS));
+    s.path.points.reserve(64);
+    s.body.reserve(64);
     // Live samples plus the removed prefix kept until it is compacted.
-    s.cs_slots.reserve(1024);
+    s.cs_slots.reserve(64);
 }
 
 int64_t GameSim::add_snake(std::string_view name, int skin, bool is_bot, int emote, int quip) {
@@ -130,6 +129,7 @@ int64_t GameSim::add_snake(std::string_view name, int skin, bool is_bot, int emo
     snake_by_slot_[static_cast<std::size_t>(s.slot)] = &s;
     snake_by_id_[id] = &s;
     snake_list_.push_back(std::move(owned));
+    name_uses_.add(s.name);
     if (!is_bot) ++human_count_;
     spawn(s);
     return id;
@@ -143,12 +143,21 @@ void GameSim::remove_snake(int64_t id) {
     const bool had_lag = s->lag_ticks > 0;
     if (!s->is_bot) --human_count_;
     snake_by_id_.erase(id);
+    name_uses_.remove(s->name);
     release_slot(s->slot);
     auto it = std::find_if(snake_list_.begin(), snake_list_.end(),
                            [s](const std::unique_ptr<SimSnake>& p) { return p.get() == s; });
     snake_list_.erase(it);
     if (had_lag) recompute_max_lag();
     push(SimEvent::make_snake_remove(id));
+}
+
+bool GameSim::name_taken(std::string_view name, int64_t exclude_id) const {
+    const int uses = name_uses_.count(name);
+    if (uses <= 0) return false;
+    if (uses > 1) return true;
+    const SimSnake* excluded = get_snake(exclude_id);
+    return !(excluded && excluded->name == name);
 }
 
 void GameSim::set_input(int64_t id, double target_angle, bool boost) {

@@ -15,6 +15,7 @@
 #include "core/vec2.h"
 #include "sim/bot_view.h"
 #include "sim/head_pairs.h"
+#include "sim/name_counts.h"
 #include "sim/point_index.h"
 #include "sim/sim_interface.h"
 #include "sim/sim_snake.h"
@@ -129,6 +130,8 @@ class GameSim final : public Simulation {
     // advances by 5, or by 7 when the interval is a multiple of 5.
     int64_t next_think_phase(int64_t interval);
     bool light_events() const { return light_events_; }
+    // Whether a snake other than `exclude_id` bears `name`.
+    bool name_taken(std::string_view name, int64_t exclude_id) const;
     int max_lag_ticks() const { return max_lag_; }
 
     // --- Light-events mode, for a consumer in the same process ---
@@ -307,6 +310,9 @@ class GameSim final : public Simulation {
     std::vector<SimEvent> events_;
     std::vector<std::string> name_pool_;  // spare name buffers for spawn records
     std::string bot_name_;                // scratch for bot names being picked
+    // How many snakes bear each name: a bot's name pick asks it instead of
+    // comparing against every snake.
+    NameCounts name_uses_;
     int64_t next_snake_id_ = 1;
     int64_t next_pellet_id_ = 1;
     int64_t next_pickup_id_ = 1;

@@ -2,9 +2,37 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace zibble {
+namespace {
+
+// A float's bits turned so that unsigned order is the order of the values
+// (-0 just before +0, which the sweep treats alike).
+uint32_t ordered_bits(float x) {
+    if (!std::isfinite(x)) x = std::numeric_limits<float>::infinity();
+    uint32_t u;
+    std::memcpy(&u, &x, sizeof u);
+    return (u & 0x80000000u) != 0 ? ~u : u | 0x80000000u;
+}
+
+float value_of(uint32_t ordered) {
+    const uint32_t u = (ordered & 0x80000000u) != 0 ? ordered & 0x7fffffffu : ~ordered;
+    float x;
+    std::memcpy(&x, &u, sizeof x);
+    return x;
+}
+
+double x_of(uint64_t key) {
+    return static_cast<double>(value_of(static_cast<uint32_t>(key >> 32)));
+}
+
+int index_of(uint64_t key) {
+    return static_cast<int>(static_cast<uint32_t>(key));
+}
+
+}  // namespace
 
 void HeadPairFinder::find(const std::vector<Vec2>& centres, const std::vector<double>& radii,
                           std::vector<std::pair<int, int>>& out) {
@@ -16,21 +44,18 @@ void HeadPairFinder::find(const std::vector<Vec2>& centres, const std::vector<do
         max_r = std::max(max_r, radii[i]);
     // Centres that are not finite never overlap: they sort last and the sweep
     // test (a difference that is not a number) never lets them pair.
+    // Any order by x finds the same pairs (the output is sorted at the end).
     order_.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const double x = centres[i].x;
-        order_[i] = Key{std::isfinite(x) ? x : std::numeric_limits<double>::infinity(),
-                        static_cast<int>(i)};
-    }
-    std::sort(order_.begin(), order_.end(), [](const Key& a, const Key& b) {
-        return a.x < b.x || (a.x == b.x && a.index < b.index);
-    });
+    for (std::size_t i = 0; i < n; ++i)
+        order_[i] = static_cast<uint64_t>(ordered_bits(centres[i].x)) << 32 | i;
+    std::sort(order_.begin(), order_.end());
     // Overlapping centres lie less than r_i + r_j <= 2 max_r apart in x.
     const double reach = 2.0 * max_r;
     for (std::size_t a = 0; a < n; ++a) {
-        for (std::size_t b = a + 1; b < n && order_[b].x - order_[a].x < reach; ++b) {
-            const int i = std::min(order_[a].index, order_[b].index);
-            const int j = std::max(order_[a].index, order_[b].index);
+        const double xa = x_of(order_[a]);
+        for (std::size_t b = a + 1; b < n && x_of(order_[b]) - xa < reach; ++b) {
+            const int i = std::min(index_of(order_[a]), index_of(order_[b]));
+            const int j = std::max(index_of(order_[a]), index_of(order_[b]));
             const auto ui = static_cast<std::size_t>(i), uj = static_cast<std::size_t>(j);
             const double sum = radii[ui] + radii[uj];
             if (centres[ui].distance_squared_to(centres[uj]) < sum * sum) out.emplace_back(i, j);

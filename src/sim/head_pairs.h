@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -18,11 +19,9 @@ class HeadPairFinder {
               std::vector<std::pair<int, int>>& out);
 
   private:
-    struct Key {
-        double x;
-        int index;
-    };
-    std::vector<Key> order_;
+    // The centre's x as bits that sort as the value does (non-finite as
+    // +infinity) above its index: one integer comparison per step of the sort.
+    std::vector<uint64_t> order_;
 };
 
 }  // namespace zibble

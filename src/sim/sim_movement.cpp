@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/det_math.h"
 #include "core/palette.h"
 #include "sim/game_sim.h"
 
@@ -40,7 +41,8 @@ void GameSim::move(SimSnake& s) {
     // Step forward.
     const double speed = speed_of(s, s.boosting);
     const Vec2 old_head = s.head();
-    const double hx = std::cos(s.angle), hy = std::sin(s.angle);
+    double hx, hy;
+    dmath::sincos(s.angle, hy, hx);
     double nx = old_head.x + hx * speed * kDt;
     double ny = old_head.y + hy * speed * kDt;
 
@@ -59,8 +61,8 @@ void GameSim::move(SimSnake& s) {
                 tx = -tx;
                 ty = -ty;
             }
-            static const double frac = 1.0 - std::exp(-WALL_GLIDE_RATE * kDt);
-            const double to_tangent = wrap_angle(std::atan2(ty, tx) - s.angle);
+            static const double frac = 1.0 - dmath::exp(-WALL_GLIDE_RATE * kDt);
+            const double to_tangent = wrap_angle(dmath::atan2(ty, tx) - s.angle);
             s.angle = wrap_angle(s.angle + to_tangent * frac);
         }
     }
@@ -265,7 +267,7 @@ void GameSim::place_snake_arc(int64_t id, double ring_radius, double ring_angle,
     pts.clear();
     for (int64_t i = 0; i <= n; ++i) {
         const double a = ring_angle - sign * static_cast<double>(n - i) * step / r;
-        pts.push_back(Vec2::of(r * std::cos(a), r * std::sin(a)));
+        pts.push_back(Vec2::of(r * dmath::cos(a), r * dmath::sin(a)));
     }
     s.path.head = pts.back();
     double total = 0.0;

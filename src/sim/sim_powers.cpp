@@ -1,5 +1,6 @@
 // Timed powers, the pickups that grant them, punches and the nuke.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "sim/game_sim.h"
@@ -130,18 +131,31 @@ void GameSim::take_pickup_at(SimSnake& s, std::size_t first) {
 
 void GameSim::place_pickup() {
     const double disc = arena_radius * PICKUP_AREA_FRACTION;
+    // Each candidate's nearest head and pickup, snakes in the outer loop so
+    // that each snake record is read once.
+    std::array<Vec2, kPickupCandidates> spot;
+    std::array<double, kPickupCandidates> score;
+    for (int c = 0; c < kPickupCandidates; ++c) {
+        spot[static_cast<std::size_t>(c)] = random_in_disc(disc);
+        score[static_cast<std::size_t>(c)] = 1e9;
+    }
+    for (const auto& s : snake_list_) {
+        if (!s->alive) continue;
+        const Vec2 h = s->head();
+        for (int c = 0; c < kPickupCandidates; ++c) {
+            const auto i = static_cast<std::size_t>(c);
+            score[i] = std::min(score[i], spot[i].distance_squared_to(h));
+        }
+    }
     Vec2 best;
     double best_score = -1.0;
     for (int c = 0; c < kPickupCandidates; ++c) {
-        const Vec2 p = random_in_disc(disc);
-        double score = 1e9;
-        for (const auto& s : snake_list_)
-            if (s->alive) score = std::min(score, p.distance_squared_to(s->head()));
+        const auto i = static_cast<std::size_t>(c);
         for (const auto& k : pickups_)
-            score = std::min(score, p.distance_squared_to(k.pos));
-        if (c == 0 || score > best_score) {
-            best_score = score;
-            best = p;
+            score[i] = std::min(score[i], spot[i].distance_squared_to(k.pos));
+        if (c == 0 || score[i] > best_score) {
+            best_score = score[i];
+            best = spot[i];
         }
     }
     auto kind = static_cast<PowerUp>(

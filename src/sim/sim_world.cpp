@@ -5,6 +5,7 @@
 #include <limits>
 #include <numbers>
 
+#include "core/det_math.h"
 #include "core/palette.h"
 #include "sim/bot_brain.h"
 #include "sim/game_sim.h"
@@ -22,7 +23,7 @@ constexpr int64_t kUnlimited = int64_t{1} << 30;
 Vec2 GameSim::random_in_disc(double r) {
     const double a = 2.0 * kPi * rng.randf();
     const double d = r * std::sqrt(rng.randf());
-    return Vec2::of(d * std::cos(a), d * std::sin(a));
+    return Vec2::of(d * dmath::cos(a), d * dmath::sin(a));
 }
 
 Vec2 GameSim::clamp_into_arena(Vec2 p, double margin) const {
@@ -345,7 +346,9 @@ void GameSim::respawn_bot(SimSnake& s) {
     clear_nemesis_refs(s.id);
     s.kills = 0;
     BotBrain::pick_name(*this, s.id, s.name, bot_name_);
+    name_uses_.remove(s.name);
     s.name.assign(bot_name_);
+    name_uses_.add(s.name);
     s.skin = static_cast<int>(rng.randi_range(0, Palette::skin_count() - 1));
     s.emote = static_cast<int>(rng.randi_range(0, EMOTE_ID_MAX));
     s.quip = static_cast<int>(rng.randi_range(0, EMOTE_ID_MAX));

@@ -4,8 +4,8 @@
 
 namespace zibble {
 
-SpatialHash::SpatialHash(double cell_size_, double half_extent_, int capacity_)
-    : cell_size(cell_size_), inv_cell(1.0 / cell_size_) {
+SpatialHash::SpatialHash(double cell_size_, double half_extent_, int capacity_, bool counted)
+    : cell_size(cell_size_), inv_cell(1.0 / cell_size_), counted_(counted) {
     set_extent(half_extent_);
     grow(std::max(capacity_, 16));
 }
@@ -16,6 +16,7 @@ void SpatialHash::set_extent(double he) {
     dim = cells >= 1.0 ? static_cast<int>(cells) : 1;
     auto n = static_cast<std::size_t>(dim) * static_cast<std::size_t>(dim);
     cell_head.assign(n, -1);
+    if (!counted_) return;
     cell_count.assign(n, 0);
     cell_value.assign(n, 0.0f);
 }
@@ -24,7 +25,7 @@ void SpatialHash::grow(int new_capacity) {
     if (new_capacity <= capacity) return;
     auto n = static_cast<std::size_t>(new_capacity);
     items.resize(n);
-    value.resize(n, 0.0f);
+    if (counted_) value.resize(n, 0.0f);
     prv.resize(n, -1);
     cell_of.resize(n, -1);
     for (int s = new_capacity - 1; s >= capacity; --s) {
@@ -126,6 +127,7 @@ void SpatialHash::rebuild_extent(double new_half_extent) {
         if (cell_of[i] < 0) continue;
         int cell = cell_index(items[i].pos);
         link(s, cell);
+        if (!counted_) continue;
         cell_count[static_cast<std::size_t>(cell)] += 1;
         cell_value[static_cast<std::size_t>(cell)] += value[i];
     }

@@ -19,7 +19,10 @@ namespace zibble {
 // `items`; the rest of the slot is in parallel arrays.
 class SpatialHash {
   public:
-    SpatialHash(double cell_size, double half_extent, int capacity = 256);
+    // counted: keep the per-cell counts and value sums and the per-slot
+    // values (insert and remove); a grid that only links uncounted (the
+    // segment grid) holds none of them.
+    SpatialHash(double cell_size, double half_extent, int capacity = 256, bool counted = true);
 
     // clamp(floor((v + half_extent) * inv_cell), 0, dim - 1).
     // Clamped first, then truncated: for what is left, truncation is floor,
@@ -41,7 +44,8 @@ class SpatialHash {
     // Sets qx0..qx1 and qy0..qy1 to the cells covering [p - r, p + r].
     void query_range(Vec2 p, double r);
 
-    // Stores an item and links it into the cell of p; returns its slot.
+    // Stores an item and links it into the cell of p; returns its slot. Counted
+    // grids only, as is remove.
     int insert(Vec2 p, int32_t data, float value = 0.0f);
     // Unlinks and frees a live slot; ignores free or out-of-range slots.
     void remove(int slot);
@@ -62,7 +66,7 @@ class SpatialHash {
     double inv_cell;
     double half_extent = 0.0;
     int dim = 1;
-    // Per cell.
+    // Per cell (the counts and sums only in a counted grid).
     std::vector<int32_t> cell_head;
     std::vector<int32_t> cell_count;
     std::vector<float> cell_value;
@@ -73,7 +77,7 @@ class SpatialHash {
         int32_t nxt = -1;  // next slot in the cell's list (or the free list), -1 at the end
     };
     std::vector<Item> items;
-    std::vector<float> value;
+    std::vector<float> value;      // only in a counted grid
     std::vector<int32_t> prv;      // previous slot in the cell's list, -1 at the head
     std::vector<int32_t> cell_of;  // the cell holding the slot, -1 when free
     // Bookkeeping.
@@ -84,6 +88,7 @@ class SpatialHash {
     int qx0 = 0, qx1 = 0, qy0 = 0, qy1 = 0;
 
   private:
+    bool counted_;
     void set_extent(double he);
     int take_free(int32_t d, Vec2 p);
     void link(int slot, int cell);

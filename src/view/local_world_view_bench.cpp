@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/det_math.h"
 #include "sim/bot_brain.h"
 #include "view/local_world_view.h"
 
@@ -56,7 +57,8 @@ void LocalWorldView::setup_bench() {
         if (s->is_bot) {
             const double t =
                 static_cast<double>(i++) / static_cast<double>(std::max<int64_t>(1, bots - 1));
-            order.push_back({s->id, BENCH_MASS_MIN * std::pow(BENCH_MASS_MAX / BENCH_MASS_MIN, t)});
+            order.push_back(
+                {s->id, BENCH_MASS_MIN * dmath::pow(BENCH_MASS_MAX / BENCH_MASS_MIN, t)});
         } else if (s->id == local_id) {
             order.push_back({s->id, BENCH_LOCAL_MASS});
         }
@@ -124,7 +126,7 @@ void LocalWorldView::bench_regrow(int64_t id) {
     if (!s || !s->alive) return;
     double mass = BENCH_LOCAL_MASS;
     if (id != local_id)
-        mass = BENCH_MASS_MIN * std::pow(BENCH_MASS_MAX / BENCH_MASS_MIN, w.rng.randf());
+        mass = BENCH_MASS_MIN * dmath::pow(BENCH_MASS_MAX / BENCH_MASS_MIN, w.rng.randf());
     const bool ccw = w.rng.randf() < 0.5;
     const Vec2 spawn = s->head();
     const double ring =

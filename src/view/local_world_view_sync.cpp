@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/det_math.h"
 #include "view/local_world_view.h"
 
 namespace zibble {
@@ -156,7 +157,7 @@ void LocalWorldView::sync_local(SnakeView& r, const SimSnake& s, double a) {
             Vec2 tangent(-n.y, n.x);
             const double along = dir.dot(tangent);
             if (along < 0.0 || (along == 0.0 && diff < 0.0)) tangent = -tangent;
-            const double glide = (1.0 - std::exp(-GameSim::WALL_GLIDE_RATE * dt)) * a;
+            const double glide = (1.0 - dmath::exp(-GameSim::WALL_GLIDE_RATE * dt)) * a;
             angle = lerp_angle(angle, tangent.angle(), glide);
         }
     }

@@ -93,6 +93,26 @@ int wait_exit(pid_t pid, int timeout_ms) {
     return -1;
 }
 
+// Waits for the child to end while reading the rest of its output into `got`
+// (so a child that writes much on its way out never blocks on a full pipe, and
+// a failure can show what it said); answers its exit status as wait_exit does.
+int wait_exit_reading(Child& c, std::string& got, int timeout_ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (true) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              end - std::chrono::steady_clock::now())
+                              .count();
+        if (left <= 0) return wait_exit(c.pid, 0);
+        pollfd p{c.out, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+        char buf[4096];
+        const ssize_t n = read(c.out, buf, sizeof buf);
+        // No writer left: the child is ending.
+        if (n <= 0) return wait_exit(c.pid, static_cast<int>(left));
+        got.append(buf, static_cast<std::size_t>(n));
+    }
+}
+
 // A loopback port that was free a moment ago.
 int free_port() {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -303,7 +323,9 @@ TEST(ClientProcess, TheBenchmarkOnADisplayPrintsItsLinesOnceASecond) {
     // Every image and shader the renderer asks for is there.
     EXPECT_EQ(out.find("missing"), std::string::npos) << out;
     kill(c.pid, SIGTERM);
-    EXPECT_EQ(wait_exit(c.pid, 10000), 0);
+    const std::size_t before_exit = out.size();
+    EXPECT_EQ(wait_exit_reading(c, out, 10000), 0) << "what it wrote after the request to close:\n"
+                                                   << out.substr(before_exit);
     close(c.out);
 }
 

@@ -9,6 +9,7 @@
 #include <numbers>
 #include <vector>
 
+#include "core/det_math.h"
 #include "core/game_config.h"
 #include "sim/bot_brain.h"
 #include "sim/bot_tiers.h"
@@ -114,7 +115,7 @@ struct Ref {
     double clearance(double dir, double len) const {
         const double f[3] = {0.34, 0.67, 1.0};
         for (int k = 0; k < 3; ++k)
-            if (blocked(h + D(std::cos(dir), std::sin(dir)) * (f[k] * len))) return k / 3.0;
+            if (blocked(h + D(dmath::cos(dir), dmath::sin(dir)) * (f[k] * len))) return k / 3.0;
         return 1.0;
     }
 
@@ -122,7 +123,7 @@ struct Ref {
         const Tier tier = st.tier;
         h = me.head();
         heading = me.angle;
-        const D hd(std::cos(heading), std::sin(heading));
+        const D hd(dmath::cos(heading), dmath::sin(heading));
         const int64_t t = w.tick;
         hit = me.radius * G::HITBOX_FACTOR;
         safety = tv(T::SAFETY, tier);
@@ -149,7 +150,7 @@ struct Ref {
             if (&o == &me || !o.alive) continue;
             const D rel = o.head() - h;
             const double d2 = rel.length_squared();
-            const D od(std::cos(o.angle), std::sin(o.angle));
+            const D od(dmath::cos(o.angle), dmath::sin(o.angle));
             const double os = est_speed(o);
             const bool shielded = o.has_power(PowerUp::SHIELD);
             const bool winner = o.mass >= me.mass * safe_ratio || shielded;
@@ -210,14 +211,14 @@ struct Ref {
             st.prey_id = -1;
             goal_kind = 1;
         } else if (has_flee) {
-            goal = std::atan2(h.y - flee_head.y, h.x - flee_head.x);
+            goal = dmath::atan2(h.y - flee_head.y, h.x - flee_head.x);
             boost = tier == Tier::HARD && me.mass > G::BOOST_MIN_MASS + 10.0 &&
                     (flee_head - h).length() < 0.6 * tv(T::FLEE_RANGE, tier);
             cruising = false;
             st.prey_id = -1;
             goal_kind = 2;
         } else if (me.has_power(PowerUp::PUNCH) && punch(aim)) {
-            goal = std::atan2(aim.y - h.y, aim.x - h.x);
+            goal = dmath::atan2(aim.y - h.y, aim.x - h.x);
             punching = true;
             cruising = false;
             st.prey_id = -1;
@@ -225,10 +226,10 @@ struct Ref {
         } else if (const SimSnake* prey = hunt()) {
             const double d = (prey->head() - h).length();
             const double lt = std::clamp(d / G::BOOST_SPEED, 0.2, 0.9);
-            const D pa = prey->head() + D(std::cos(prey->angle), std::sin(prey->angle)) *
+            const D pa = prey->head() + D(dmath::cos(prey->angle), dmath::sin(prey->angle)) *
                                             (w.speed_of(*prey, prey->boosting) * lt +
                                              2.0 * prey->radius + 2.0 * me.radius);
-            goal = std::atan2(pa.y - h.y, pa.x - h.x);
+            goal = dmath::atan2(pa.y - h.y, pa.x - h.x);
             boost = d < (tier == Tier::HARD ? 420.0 : 260.0) && me.mass > G::BOOST_MIN_MASS + 8.0;
             cruising = false;
             goal_kind = 4;
@@ -239,7 +240,7 @@ struct Ref {
             D fp;
             double fv;
             if (food(R, appetite, fp, fv)) {
-                goal = std::atan2(fp.y - h.y, fp.x - h.x);
+                goal = dmath::atan2(fp.y - h.y, fp.x - h.x);
                 const double d = (fp - h).length();
                 if (!sated && fv >= tv(T::FOOD_BOOST_VALUE, tier) && d > 120.0 && d < 440.0 &&
                     me.mass > G::BOOST_MIN_MASS + 12.0)
@@ -250,7 +251,7 @@ struct Ref {
                 const double dist = h.length();
                 if (dist > 0.55 * w.arena_radius) {
                     const double pull = std::clamp((dist / w.arena_radius - 0.55) * 2.5, 0.0, 0.8);
-                    const double c = std::atan2(-h.y, -h.x);
+                    const double c = dmath::atan2(-h.y, -h.x);
                     wa += wrap_angle(c - wa) * pull;
                 }
                 st.wander_angle = wrap_angle(wa);  // kept within -pi..pi
@@ -260,7 +261,7 @@ struct Ref {
         }
         if (goal_kind != 6) st.wander_angle = heading;
         if (cruising)
-            goal += std::sin(t * G::TICK_DT * BotBrain::WOBBLE_FREQ + st.wobble_phase) *
+            goal += dmath::sin(t * G::TICK_DT * BotBrain::WOBBLE_FREQ + st.wobble_phase) *
                     tv(T::WOBBLE, tier);
 
         const double speed = w.speed_of(me, me.boosting || boost);
@@ -342,11 +343,11 @@ struct Ref {
             return false;
         D side = h - it.pos;
         if (side.length() < 0.001)
-            side = D(std::cos(heading + kPi / 2), std::sin(heading + kPi / 2));
+            side = D(dmath::cos(heading + kPi / 2), dmath::sin(heading + kPi / 2));
         else
             side = side / side.length();
         D along(-side.y, side.x);
-        if (along.dot(D(std::cos(heading), std::sin(heading))) < 0) along = -along;
+        if (along.dot(D(dmath::cos(heading), dmath::sin(heading))) < 0) along = -along;
         aim = it.pos + side * (vic->radius + G::PUNCH_REACH * me.radius * 0.5) + along * 240.0;
         return true;
     }
@@ -366,7 +367,7 @@ struct Ref {
         if (t < st.hunt_cooldown_end || me.mass < 28.0) return nullptr;
         const SimSnake* best = nullptr;
         double bd = std::numeric_limits<double>::infinity();
-        const D hd(std::cos(heading), std::sin(heading));
+        const D hd(dmath::cos(heading), dmath::sin(heading));
         for (const auto& op : w.snake_list()) {
             const SimSnake& o = *op;
             if (&o == &me || !o.alive || o.is_safe() || o.mass * 1.3 > me.mass) continue;
@@ -393,7 +394,7 @@ struct Ref {
     bool food(double R, double appetite, D& fp, double& fv) const {
         double best = appetite >= 1.0 ? 0.0 : 0.02;
         const double g = st.greed * appetite;
-        const D hd(std::cos(heading), std::sin(heading));
+        const D hd(dmath::cos(heading), dmath::sin(heading));
         const D c = h + hd * (0.3 * R);
         const double half = 0.75 * R;
         const SpatialHash& pg = w.pellet_grid;

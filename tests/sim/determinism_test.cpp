@@ -5,8 +5,10 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
+#include "core/det_math.h"
 #include "sim/game_sim.h"
 
 namespace zibble {
@@ -41,7 +43,7 @@ void steer(GameSim& w) {
     for (const auto& s : w.snake_list()) {
         if (s->is_bot) continue;
         const double t = static_cast<double>(w.tick) / 60.0;
-        const double a = std::sin(t * 0.7 + static_cast<double>(s->id)) * 2.5 +
+        const double a = dmath::sin(t * 0.7 + static_cast<double>(s->id)) * 2.5 +
                          static_cast<double>(s->id) * 0.9 + t * 0.3;
         w.set_input(s->id, a, (w.tick / 30 + s->id) % 7 == 0);
         if (!s->alive && !s->is_bot) w.request_respawn(s->id);
@@ -131,7 +133,8 @@ uint64_t replay_hash(Mode mode, uint64_t seed, int ticks) {
             hash.value(s->odo);
             hash.value(s->head().x);
             hash.value(s->head().y);
-            hash.value(s->path.points.size());
+            // Eight bytes on every target (size_t is four in the web build).
+            hash.value(static_cast<uint64_t>(s->path.points.size()));
             hash.value(s->path.total_length);
             if (tick % 10 == 0 && s->alive) {
                 const int n = s->body_points(body);
@@ -150,7 +153,7 @@ uint64_t replay_hash(Mode mode, uint64_t seed, int ticks) {
 }
 
 // A replay is the same on every compiler, optimisation level and x86-64 CPU:
-// these hashes hold in the ordinary, sanitizer and Clang builds alike.
+// these hashes hold in the ordinary, sanitizer, Clang and web builds alike.
 TEST(DeterminismTest, ReplaysHashTheSameEverywhere) {
     struct Case {
         Mode mode;
@@ -158,16 +161,40 @@ TEST(DeterminismTest, ReplaysHashTheSameEverywhere) {
         uint64_t hash;
     };
     const Case cases[] = {
-        {Mode::ENDLESS, 1, 0xcd73f74b233fbe1dull},
-        {Mode::ENDLESS, 4321, 0x4cf868cd0e9ba4ccull},
-        {Mode::RUSH, 7, 0x73744c57757978e6ull},
-        {Mode::RUSH, 4321, 0xde3fe62589d1a504ull},
+        {Mode::ENDLESS, 1, 0x20f38955925f4726ull},
+        {Mode::ENDLESS, 4321, 0xbe8627a3d1c05402ull},
+        {Mode::RUSH, 7, 0x182ef1c9760b8172ull},
+        {Mode::RUSH, 4321, 0xa872e3e4f3d1198eull},
     };
     for (const Case& c : cases) {
         const uint64_t got = replay_hash(c.mode, c.seed, 3000);
         EXPECT_EQ(got, c.hash) << (c.mode == Mode::RUSH ? "rush" : "endless") << " seed " << c.seed
                                << ": 0x" << std::hex << got;
     }
+}
+
+// The maths under the simulation, bit for bit: a seeded spread of arguments
+// (from a generator whose every step is plain integer arithmetic).
+TEST(DeterminismTest, MathsGiveTheSameBitsEverywhere) {
+    uint64_t state = 0x9e3779b97f4a7c15ull;
+    auto next_unit = [&state] {  // splitmix64, then [0, 1)
+        uint64_t z = (state += 0x9e3779b97f4a7c15ull);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+        return static_cast<double>((z ^ (z >> 31)) >> 11) * 0x1p-53;
+    };
+    ReplayHash hash;
+    for (int i = 0; i < 20000; ++i) {
+        const double x = (next_unit() - 0.5) * 16.0;
+        const double y = (next_unit() - 0.5) * 16.0;
+        const double big = (next_unit() - 0.5) * 0x1p40;
+        double s, c;
+        dmath::sincos(big, s, c);
+        for (double v : {dmath::sin(x), dmath::cos(x), s, c, dmath::atan2(y, x),
+                         dmath::exp(x * 80.0), dmath::pow(std::fabs(x) * 1000.0, y * 0.25)})
+            hash.value(v);
+    }
+    EXPECT_EQ(hash.h, 0xd1365cce117ba9b3ull) << "0x" << std::hex << hash.h;
 }
 
 void check_bookkeeping(const GameSim& w) {

@@ -26,8 +26,8 @@ TEST(GameSimTest, ConstructionFigures) {
     EXPECT_NEAR(w.seg_grid.half_extent, 4856.31, 0.01);
     EXPECT_EQ(w.seg_grid.dim, 102);
     EXPECT_EQ(w.pellet_grid.dim, 76);
-    EXPECT_EQ(w.seg_grid.capacity, 4096);
-    EXPECT_EQ(w.seg_odo.size(), 4096u);
+    EXPECT_EQ(w.seg_grid.capacity, 512);
+    EXPECT_EQ(w.seg_odo.size(), 512u);
     EXPECT_EQ(w.round_state, RoundState::PLAYING);
     EXPECT_DOUBLE_EQ(w.time_left, 180.0);
     EXPECT_DOUBLE_EQ(GameSim(Mode::ENDLESS, 5).time_left, 0.0);

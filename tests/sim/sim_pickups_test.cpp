@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/det_math.h"
 #include "sim/game_sim.h"
 #include "sim/sim_test_util.h"
 
@@ -37,7 +38,7 @@ Vec2 replay_placement(Rng rng, double disc, const GameSim& w, Scoring how) {
     for (int c = 0; c < 6; ++c) {
         const double a = 2.0 * kPi * rng.randf();
         const double d = disc * std::sqrt(rng.randf());
-        const Vec2 p = Vec2::of(d * std::cos(a), d * std::sin(a));
+        const Vec2 p = Vec2::of(d * dmath::cos(a), d * dmath::sin(a));
         double score = 1e9;
         for (const auto& s : w.snake_list())
             if (s->alive || how == Scoring::WITH_DEAD_HEADS)
@@ -87,7 +88,7 @@ TEST(PickupPlacementTest, TheBestCandidateIsFarthestFromLiveHeadsAndPickups) {
     const double a = 2.0 * kPi * rng.randf();
     const double d = disc * std::sqrt(rng.randf());
     ASSERT_EQ(w->pickup_count(), 1u);
-    EXPECT_EQ(w->pickup_at(0).pos, Vec2::of(d * std::cos(a), d * std::sin(a)));
+    EXPECT_EQ(w->pickup_at(0).pos, Vec2::of(d * dmath::cos(a), d * dmath::sin(a)));
 }
 
 TEST(PickupPlacementTest, TheCapCountsPunchPickupsOnTheFloorOnly) {

@@ -103,5 +103,32 @@ TEST(SpatialHashTest, RebuildRelinksLiveSlotsAndKeepsTheFreeList) {
     EXPECT_EQ(g.insert(Vec2(0, 0), 5), slots[3]);
 }
 
+TEST(SpatialHashTest, AnUncountedGridLinksGrowsAndRebuildsWithoutCounts) {
+    SpatialHash g(10.0, 50.0, 16, false);
+    EXPECT_TRUE(g.cell_count.empty());
+    EXPECT_TRUE(g.value.empty());
+    std::vector<int> slots;
+    for (int i = 0; i < 20; ++i)  // past the first sixteen slots
+        slots.push_back(g.link_uncounted(Vec2(static_cast<float>(i * 4 - 40), -7), i));
+    EXPECT_EQ(g.capacity, 32);
+    g.unlink_uncounted(slots[2]);
+    g.unlink_uncounted(slots[2]);  // twice: nothing more
+    g.rebuild_extent(400.0);
+    EXPECT_TRUE(g.cell_count.empty());
+    EXPECT_EQ(g.used, 19);
+    for (int i = 0; i < 20; ++i) {
+        auto s = static_cast<std::size_t>(slots[static_cast<std::size_t>(i)]);
+        if (i == 2) {
+            EXPECT_EQ(g.cell_of[s], -1);
+            continue;
+        }
+        int cell = g.cell_index(g.items[s].pos);
+        EXPECT_EQ(g.cell_of[s], cell);
+        auto lst = cell_list(g, cell);
+        EXPECT_NE(std::find(lst.begin(), lst.end(), slots[static_cast<std::size_t>(i)]), lst.end());
+    }
+    EXPECT_EQ(g.link_uncounted(Vec2(0, 0), 5), slots[2]);
+}
+
 }  // namespace
 }  // namespace zibble

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/det_math.h"
 #include "core/palette.h"
 #include "sim/game_sim.h"
 #include "sim/sim_test_util.h"
@@ -26,7 +27,7 @@ TEST(WorldTest, APelletExactlyAtReachIsEaten) {
         ASSERT_DOUBLE_EQ(s.radius, 14.0);
         // Where the head will be after one tick, computed as the world does.
         const float x1 =
-            Vec2::of(0.0 + std::cos(0.0) * GameConfig::BASE_SPEED * GameConfig::TICK_DT, 0.0).x;
+            Vec2::of(0.0 + dmath::cos(0.0) * GameConfig::BASE_SPEED * GameConfig::TICK_DT, 0.0).x;
         const int64_t id = w->add_pellet(Vec2(x1, dy), 2.0, Palette::GOLDEN);
         w->step();
         ASSERT_FLOAT_EQ(s.head().x, x1);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/det_math.h"
 #include "core/game_config.h"
 
 namespace zibble {
@@ -40,7 +41,7 @@ void MotionModel::step(Vec2& head, double& angle, double mass, bool speed_power,
             if (side < 0.0 || (side == 0.0 && diff < 0.0)) tangent = -tangent;
             double g = 0.0;
             if (glide_rate > 0.0) {
-                g = 1.0 - std::exp(-glide_rate * dt);
+                g = 1.0 - dmath::exp(-glide_rate * dt);
             } else {
                 g = dt >= FULL_TICK * GameConfig::TICK_DT ? glide_share
                                                           : glide_share * dt / GameConfig::TICK_DT;
@@ -54,7 +55,7 @@ void MotionModel::step(Vec2& head, double& angle, double mass, bool speed_power,
 void decay_error(Vec2& err, double radius, double dt, double tau, double max_r, double floor) {
     const double e = err.length();
     if (e <= 0.0) return;
-    const double shrunk = std::max(e * std::exp(-dt / tau), e - max_r * radius * dt);
+    const double shrunk = std::max(e * dmath::exp(-dt / tau), e - max_r * radius * dt);
     err = shrunk < floor ? Vec2{} : err * static_cast<float>(shrunk / e);
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/det_math.h"
 #include "net/client/motion_model.h"
 #include "net/client/net_world_view.h"
 #include "net/protocol/client_messages.h"
@@ -102,15 +103,15 @@ void NetWorldView::update_local(double frame_dt, double t) {
         const double tau = CORRECTION_TAU_SMALL + (CORRECTION_TAU - CORRECTION_TAU_SMALL) *
                                                       std::clamp(c / CORRECTION_BIG, 0.0, 1.0);
         const double shrunk =
-            std::max(c * std::exp(-frame_dt / tau),
+            std::max(c * dmath::exp(-frame_dt / tau),
                      c - CORRECTION_MAX_R * GameConfig::radius_for_mass(local_mass_) * frame_dt);
         corr_ = shrunk < 0.02 ? Vec2{} : corr_ * static_cast<float>(shrunk / c);
     }
     const double tau_a =
         CORRECTION_TAU_SMALL +
         (CORRECTION_TAU - CORRECTION_TAU_SMALL) * std::clamp(std::abs(corr_angle_) / 0.5, 0.0, 1.0);
-    corr_angle_ *= std::exp(-frame_dt / tau_a);
-    local_mass_ += (l_mass_ - local_mass_) * (1.0 - std::exp(-MASS_EASE * frame_dt));
+    corr_angle_ *= dmath::exp(-frame_dt / tau_a);
+    local_mass_ += (l_mass_ - local_mass_) * (1.0 - dmath::exp(-MASS_EASE * frame_dt));
 
     SnakeView& v = *ns.view;
     const double radius = GameConfig::radius_for_mass(local_mass_);

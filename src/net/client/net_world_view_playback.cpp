@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/det_math.h"
 #include "net/client/motion_model.h"
 #include "net/client/net_world_view.h"
 #include "net/protocol/constants.h"
@@ -171,7 +172,7 @@ void NetWorldView::update_remote(NetSnake& ns, double rt, double frame_dt) {
     if (extrapolating) ns.extrap_tick = ns.h_tick[i];
 
     decay_error(ns.err, radius, frame_dt, BLEND_TAU, BLEND_MAX_R, BLEND_FLOOR);
-    ns.aerr *= std::exp(-frame_dt / BLEND_TAU);
+    ns.aerr *= dmath::exp(-frame_dt / BLEND_TAU);
     if (std::abs(ns.aerr) < 0.0005) ns.aerr = 0.0;
     const bool blending = extrapolating || ns.err != Vec2{};
     const Vec2 shown = clamp_head(pos + ns.err, radius);
@@ -231,12 +232,12 @@ void NetWorldView::extrapolate(const NetSnake& ns, int i, double rt, Vec2& out_p
         EXTRAP_MAX_STEPS, std::max(1, static_cast<int>(std::ceil(ahead / GameConfig::TICK_DT))));
     const double h = ahead / steps;
     auto heading = [&](double tau) {
-        return a0 + w * EXTRAP_TURN_TAU * (1.0 - std::exp(-tau / EXTRAP_TURN_TAU));
+        return a0 + w * EXTRAP_TURN_TAU * (1.0 - dmath::exp(-tau / EXTRAP_TURN_TAU));
     };
     const double limit = head_limit(radius);
     for (int s = 0; s < steps; ++s) {
         const double a = heading(s * h + h / 2.0);
-        p = Vec2::of(p.x + std::cos(a) * speed * h, p.y + std::sin(a) * speed * h);
+        p = Vec2::of(p.x + dmath::cos(a) * speed * h, p.y + dmath::sin(a) * speed * h);
         const double len = p.length();
         if (len > limit) p = p * static_cast<float>(limit / len);
     }

@@ -9,6 +9,7 @@
 #include <numbers>
 #include <utility>
 
+#include "core/det_math.h"
 #include "core/palette.h"
 
 namespace zibble {
@@ -188,7 +189,7 @@ void StubSim::place_snake(int64_t id, Vec2 head, double angle, double mass) {
 Vec2 StubSim::random_in_disc(double radius) {
     double a = rng_.randf() * 2.0 * std::numbers::pi;
     double d = std::sqrt(rng_.randf()) * std::max(radius, 0.0);
-    return Vec2::of(std::cos(a) * d, std::sin(a) * d);
+    return Vec2::of(dmath::cos(a) * d, dmath::sin(a) * d);
 }
 
 Vec2 StubSim::spawn_point(const StubSnake& /*s*/) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/det_math.h"
 #include "core/palette.h"
 #include "net/dev/stub_sim.h"
 
@@ -137,7 +138,7 @@ void StubSim::move_snake(StubSnake& s, double dt) {
 
     Vec2 from = s.head();
     double step = speed * dt;
-    Vec2 next = Vec2::of(from.x + std::cos(s.angle) * step, from.y + std::sin(s.angle) * step);
+    Vec2 next = Vec2::of(from.x + dmath::cos(s.angle) * step, from.y + dmath::sin(s.angle) * step);
     // The wall stops a snake; it does not kill.
     double limit = std::max(arena_radius - s.radius, 0.0);
     double dist = next.length();
