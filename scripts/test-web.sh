@@ -19,4 +19,4 @@ fi
 cd tests/web
 ZIBBLE_SERVER="$server" ZIBBLE_WEB_PAGE="$here/build/web" \
   ZIBBLE_WEB_CHECKS="$here/build/web-cmake/checks" \
-  node --test --test-concurrency=1 page.test.mjs platform.test.mjs online.test.mjs deploy.test.mjs
+  node --test --test-concurrency=1 harness.test.mjs page.test.mjs platform.test.mjs online.test.mjs deploy.test.mjs

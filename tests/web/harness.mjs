@@ -144,62 +144,86 @@ export async function screenshotPixels(page) {
 }
 
 // Takes screenshots until `accept(pixels)` answers true (or a value that is
-// not false); answers what it answered and the pixels. A busy machine only
-// makes it take longer.
-export async function waitForPixels(page, accept, what, timeoutMs = 20000) {
+// not false); answers what it answered and the pixels. It gives up only after
+// `timeoutMs` and at least `minLooks` screenshots, so a busy machine, whose
+// screenshots take seconds each, only makes it take longer.
+export async function waitForPixels(page, accept, what, timeoutMs = 20000, minLooks = 8) {
   const until = Date.now() + timeoutMs;
-  for (;;) {
+  for (let looks = 1; ; looks++) {
     const px = await screenshotPixels(page);
     const answer = accept(px);
     if (answer) return { answer, px };
-    if (Date.now() > until) throw new Error(`the screen never showed ${what} within ${timeoutMs} ms`);
+    if (Date.now() > until && looks >= minLooks) {
+      throw new Error(`the screen never showed ${what} within ${timeoutMs} ms and ${looks} screenshots`);
+    }
     await new Promise((r) => setTimeout(r, 100));
   }
 }
 
-// The middle of the widest band of pixel rows passing `test(data, i)`: a
-// wide button on the screen (the rows of its flat middle are about as wide).
-export function widestRow(px, test) {
-  const rows = [];
-  for (let y = 0; y < px.height; y++) {
-    let count = 0, x0 = -1, x1 = -1;
-    for (let x = 0; x < px.width; x++) {
-      if (test(px.data, (y * px.width + x) * 4)) {
-        count++;
-        if (x0 < 0) x0 = x;
-        x1 = x;
+// The widest button of the colour `test` on the screen, as its bounding box
+// {width, height, x, y} (x, y its centre), or null. It is the patch of that
+// colour, joined pixel to pixel, that holds the longest unbroken run of it in
+// one row; a button's outline keeps what lies behind it (the menu's drifting
+// sprites) out of the patch, and the box's centre stays where it is while the
+// button is scaled about its centre (its pop-in, its pulse).
+export function findButton(px, test) {
+  const { width: w, height: h, data } = px;
+  let best = { length: 0, y: -1, x0: -1 };
+  for (let y = 0; y < h; y++) {
+    let run = 0;
+    for (let x = 0; x < w; x++) {
+      run = test(data, (y * w + x) * 4) ? run + 1 : 0;
+      if (run > best.length) best = { length: run, y, x0: x - run + 1 };
+    }
+  }
+  if (!best.length) return null;
+  const seen = new Uint8Array(w * h);
+  const start = best.y * w + best.x0;
+  const stack = [start];
+  seen[start] = 1;
+  let [left, right, top, bottom] = [best.x0, best.x0, best.y, best.y];
+  while (stack.length) {
+    const p = stack.pop();
+    const x = p % w, y = (p - x) / w;
+    left = Math.min(left, x);
+    right = Math.max(right, x);
+    top = Math.min(top, y);
+    bottom = Math.max(bottom, y);
+    for (let dy = -1; dy <= 1; dy++) {
+      for (let dx = -1; dx <= 1; dx++) {
+        const nx = x + dx, ny = y + dy;
+        if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+        const q = ny * w + nx;
+        if (seen[q] || !test(data, q * 4)) continue;
+        seen[q] = 1;
+        stack.push(q);
       }
     }
-    rows.push({ count, x0, x1 });
   }
-  let top = 0;
-  for (let y = 1; y < rows.length; y++) if (rows[y].count > rows[top].count) top = y;
-  let bottom = top;
-  while (bottom + 1 < rows.length && rows[bottom + 1].count >= 0.9 * rows[top].count) bottom++;
-  const r = rows[top];
-  return { width: r.count, x: (r.x0 + r.x1) / 2, y: (top + bottom) / 2 };
+  return { width: right - left + 1, height: bottom - top + 1, x: (left + right) / 2, y: (top + bottom) / 2 };
 }
 
-// Clicks a button found by its colour once it stands still (its pop-in and
-// its pulse settled to within a few pixels over two screenshots) and is at
-// least `minWidth` pixels wide.
+// Clicks the widest button of a colour (see findButton) once it stands still
+// (its centre within a few pixels over two screenshots, so that a layout
+// still settling is waited out) and is at least `minWidth` pixels wide.
 export async function clickButton(page, test, what, minWidth) {
   let last = null;
   const seen = [];
   let found;
   try {
     found = await waitForPixels(page, (px) => {
-      const at = widestRow(px, test);
-      const still = last && at.width >= minWidth && Math.abs(at.x - last.x) <= 4 && Math.abs(at.y - last.y) <= 4;
+      const at = findButton(px, test);
+      const still = at && last && at.width >= minWidth && Math.abs(at.x - last.x) <= 4 &&
+                    Math.abs(at.y - last.y) <= 4;
       last = at;
       seen.push(at);
       return still ? at : false;
     }, `a ${what} button`);
   } catch (e) {
-    // Where the button was seen (width, middle) tells a slow pop-in from a
+    // Where the button was seen (size, centre) tells a slow pop-in from a
     // button covered or moved.
-    const tail = seen.slice(-6).map((a) => `${a.width}px at ${a.x},${a.y}`).join("; ");
-    throw new Error(`${e.message} (last seen: ${tail || "nothing"})`);
+    const tail = seen.slice(-6).map((a) => (a ? `${a.width}x${a.height}px at ${a.x},${a.y}` : "none"));
+    throw new Error(`${e.message} (last seen: ${tail.join("; ") || "nothing"})`);
   }
   await page.mouse.click(found.answer.x, found.answer.y);
 }
