@@ -185,13 +185,23 @@ export function widestRow(px, test) {
 // least `minWidth` pixels wide.
 export async function clickButton(page, test, what, minWidth) {
   let last = null;
-  const { answer } = await waitForPixels(page, (px) => {
-    const at = widestRow(px, test);
-    const still = last && at.width >= minWidth && Math.abs(at.x - last.x) <= 4 && Math.abs(at.y - last.y) <= 4;
-    last = at;
-    return still ? at : false;
-  }, `a ${what} button`);
-  await page.mouse.click(answer.x, answer.y);
+  const seen = [];
+  let found;
+  try {
+    found = await waitForPixels(page, (px) => {
+      const at = widestRow(px, test);
+      const still = last && at.width >= minWidth && Math.abs(at.x - last.x) <= 4 && Math.abs(at.y - last.y) <= 4;
+      last = at;
+      seen.push(at);
+      return still ? at : false;
+    }, `a ${what} button`);
+  } catch (e) {
+    // Where the button was seen (width, middle) tells a slow pop-in from a
+    // button covered or moved.
+    const tail = seen.slice(-6).map((a) => `${a.width}px at ${a.x},${a.y}`).join("; ");
+    throw new Error(`${e.message} (last seen: ${tail || "nothing"})`);
+  }
+  await page.mouse.click(found.answer.x, found.answer.y);
 }
 
 // Share of pixels within `tolerance` of the colour [r, g, b].

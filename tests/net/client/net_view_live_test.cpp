@@ -79,7 +79,9 @@ TEST_F(LiveViewTest, TwoPlayersInOneRoomSeeTheSameSnakesPelletsAndDeaths) {
     // Deaths reach both, in the same order (the last one may still be on its way).
     const std::size_t n = std::min(deaths_a.size(), deaths_b.size());
     EXPECT_LE(std::max(deaths_a.size(), deaths_b.size()) - n, 1u);
-    EXPECT_TRUE(std::equal(deaths_a.begin(), deaths_a.begin() + n, deaths_b.begin()));
+    // Compared as lists, so that a failure shows both orders.
+    EXPECT_EQ(std::vector<int64_t>(deaths_a.begin(), deaths_a.begin() + n),
+              std::vector<int64_t>(deaths_b.begin(), deaths_b.begin() + n));
     EXPECT_TRUE(a.lost.empty());
     EXPECT_TRUE(b.lost.empty());
     a.view->close();
