@@ -57,7 +57,7 @@ GameSim::GameSim(Mode mode_, uint64_t seed)
     constexpr std::size_t kDropRoom = 16;
     drop_ring_.resize(kDropRoom);
     for (auto& job : drop_ring_)
-        job.body.reserve(static_cast<std::size_t>(GameConfig::MAX_SEGMENTS));
+        job.body.reserve(DropJob::BODY_RESERVE);
 }
 
 GameSim::~GameSim() = default;

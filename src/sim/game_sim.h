@@ -203,6 +203,8 @@ class GameSim final : public Simulation {
 
   private:
     struct DropJob {
+        // Starts with room for a short body; keeps what a longer one grew it to.
+        static constexpr std::size_t BODY_RESERVE = 64;
         std::vector<Vec2> body;
         int bc = 1;
         int span = 1;

@@ -199,7 +199,7 @@ GameSim::DropJob& GameSim::new_drop_job() {
                     drop_ring_.end());
         drop_start_ = 0;
         drop_ring_.emplace_back();
-        drop_ring_.back().body.reserve(static_cast<std::size_t>(GameConfig::MAX_SEGMENTS));
+        drop_ring_.back().body.reserve(DropJob::BODY_RESERVE);
     }
     DropJob& job = drop_ring_[(drop_start_ + drop_size_) % drop_ring_.size()];
     ++drop_size_;
@@ -210,10 +210,14 @@ void GameSim::queue_body_drop(const SimSnake& s, double total, int span, double 
                               bool revenge) {
     DropJob& job = new_drop_job();
     job.bc = std::max(s.body_count, 1);
-    if (s.body_count == 0)
+    if (s.body_count == 0) {
         job.body.assign(1, s.head());
-    else
+    } else {
+        // Doubling, so that a job's body reaches the longest size in a few steps.
+        const auto n = static_cast<std::size_t>(s.body_count);
+        if (job.body.capacity() < n) job.body.reserve(std::max(n, 2 * job.body.capacity()));
         job.body.assign(s.body.begin(), s.body.begin() + s.body_count);
+    }
     job.span = std::max(span, 1);
     const double n = std::max({std::ceil(total / GameConfig::DEATH_PELLET_MAX_VALUE),
                                std::min(static_cast<double>(job.span), std::ceil(total)), 1.0});

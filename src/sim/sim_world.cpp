@@ -135,11 +135,13 @@ void GameSim::top_up_pellets(int64_t max_new) {
     if (need <= 0) return;
     grow_pellet_grid_if_needed();
     // Room for the holes that removals leave until the store is compacted, and
-    // for drops beyond the target, so that a warmed-up world does not allocate.
+    // for drops beyond the target, so that a warmed-up world does not allocate:
+    // half the target again (a full store closes its holes before it grows).
     // While the arena grows the target rises a little every tick: the store
     // grows by half at least, not by that little (a copy of the whole store
     // each tick, and a heap left full of the old copies).
-    const auto room = static_cast<std::size_t>(std::min<int64_t>(target, 1 << 22)) * 2 + 1024;
+    const auto live = static_cast<std::size_t>(std::min<int64_t>(target, 1 << 22));
+    const std::size_t room = live + live / 2 + 256;
     const std::size_t cap = pellet_store_.capacity();
     if (cap < room) pellet_store_.reserve(std::max(room, cap + cap / 2));
     const int64_t n = std::min(need, max_new);
