@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <boost/asio/executor_work_guard.hpp>
 #include <chrono>
 #include <thread>
@@ -28,6 +29,15 @@ std::size_t WsIo::poll(std::size_t max_handlers, double max_seconds) {
         if (++ran % 16 == 0 && clock::now() >= until) break;
     }
     return ran;
+}
+
+void WsIo::pause(double seconds, std::size_t max_handlers, double max_seconds) {
+    using clock = std::chrono::steady_clock;
+    const auto until = clock::now() + std::chrono::duration_cast<clock::duration>(
+                                          std::chrono::duration<double>(std::max(0.0, seconds)));
+    // What the frame queued (writes above all) goes out before the sleep.
+    poll(max_handlers, max_seconds);
+    std::this_thread::sleep_until(until);
 }
 
 void WsIo::wait(double seconds) {
