@@ -28,9 +28,7 @@ class WsServerTransport final : public Protocol::PacketTransport {
     // Sends what is queued, then sleeps up to `seconds` without handing out
     // events. Whatever arrives meanwhile is read at the next poll: the
     // events wait for it anyway, and the loop is not woken per packet.
-    void wait(double seconds) {
-        server_.io().pause(seconds, WsServer::POLL_MAX_HANDLERS, WsServer::POLL_MAX_SECONDS);
-    }
+    void wait(double seconds) { server_.io().pause(seconds); }
 
     Protocol::PeerRole role() const override { return Protocol::PeerRole::Server; }
     Status status() const override;

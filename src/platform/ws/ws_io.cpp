@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <boost/asio/executor_work_guard.hpp>
 #include <chrono>
 #include <thread>
@@ -31,12 +30,19 @@ std::size_t WsIo::poll(std::size_t max_handlers, double max_seconds) {
     return ran;
 }
 
-void WsIo::pause(double seconds, std::size_t max_handlers, double max_seconds) {
+void WsIo::pause(double seconds) {
+    if (seconds <= 0) return;
     using clock = std::chrono::steady_clock;
+    auto& io = impl_->io;
+    if (io.stopped()) io.restart();
     const auto until = clock::now() + std::chrono::duration_cast<clock::duration>(
-                                          std::chrono::duration<double>(std::max(0.0, seconds)));
-    // What the frame queued (writes above all) goes out before the sleep.
-    poll(max_handlers, max_seconds);
+                                          std::chrono::duration<double>(seconds));
+    // What the frame queued (its writes above all) goes out before the
+    // sleep; a long queue is worked on up to the end of the pause.
+    std::size_t ran = 0;
+    while (io.poll_one() == 1) {
+        if (++ran % 16 == 0 && clock::now() >= until) return;
+    }
     std::this_thread::sleep_until(until);
 }
 

@@ -365,7 +365,7 @@ TEST(WsTransport, PauseSendsWhatIsQueuedAndLeavesReadingToTheNextPoll) {
 
     for (uint8_t i = 0; i < 3; ++i)
         ASSERT_EQ(rig.server.send(peer, pattern(100 + i, i)), WsError::Ok);
-    rig.io.pause(0.002, WsServer::POLL_MAX_HANDLERS, WsServer::POLL_MAX_SECONDS);
+    rig.io.pause(0.002);
     EXPECT_EQ(rig.server.backlog_bytes(peer), 0u);
     // From here only the client moves.
     const auto until = Clock::now() + std::chrono::seconds(5);
@@ -380,7 +380,7 @@ TEST(WsTransport, PauseSendsWhatIsQueuedAndLeavesReadingToTheNextPoll) {
     // Sent while the server sleeps: nothing is lost, it comes at a later poll.
     ASSERT_EQ(c.ws.send(pattern(40, 9)), WsError::Ok);
     client_io.poll();
-    rig.io.pause(0.005, WsServer::POLL_MAX_HANDLERS, WsServer::POLL_MAX_SECONDS);
+    rig.io.pause(0.005);
     ASSERT_TRUE(rig.pump_until([&] { return rig.count(WsEvent::Kind::Packet) == 1; }));
     EXPECT_EQ(rig.server_events.back().data, pattern(40, 9));
 }
