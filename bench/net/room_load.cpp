@@ -16,7 +16,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
@@ -31,7 +30,6 @@
 
 using namespace zibble;
 using namespace zibble::test;
-using zibble::bench::arg_int;
 using zibble::bench::pct;
 
 namespace {
@@ -118,17 +116,84 @@ double own_cpu_seconds() {
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+constexpr const char* USAGE =
+    "usage: bench_room_load [--rooms=N] [--seconds=N] [--warmup=N] [--server-cpu=N]\n"
+    "                       [--server-program=PATH]\n"
+    "  --rooms=N            full rooms of 12 clients (default 50)\n"
+    "  --seconds=N          seconds measured after the warm-up (default 35)\n"
+    "  --warmup=N           seconds of play before measuring (default 5)\n"
+    "  --server-cpu=N       pin the server to CPU N\n"
+    "  --server-program=P   run this zibble program as the server\n";
+
+struct Options {
+    int rooms = 50;
+    int seconds = 35;
+    int warmup = 5;
+    int server_cpu = -1;
+    std::string program = ZIBBLE_BINARY;
+};
+
+// A whole non-negative number, nothing after it.
+bool parse_count(std::string_view text, int& out) {
+    if (text.empty() || text.size() > 9) return false;
+    int v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    out = v;
+    return true;
+}
+
+// -1 to go on; else the exit code (0 after --help, 2 for an option that is
+// unknown or has a bad value, with the usage on standard error).
+int parse_options(int argc, char** argv, Options& opt) {
+    struct Numeric {
+        std::string_view name;
+        int* value;
+    };
+    const Numeric numeric[] = {{"--rooms=", &opt.rooms},
+                               {"--seconds=", &opt.seconds},
+                               {"--warmup=", &opt.warmup},
+                               {"--server-cpu=", &opt.server_cpu}};
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::fputs(USAGE, stdout);
+            return 0;
+        }
+        bool known = false;
+        bool valid = true;
+        for (const Numeric& n : numeric) {
+            if (a.rfind(n.name, 0) != 0) continue;
+            known = true;
+            valid = parse_count(a.substr(n.name.size()), *n.value);
+        }
+        constexpr std::string_view program_option = "--server-program=";
+        if (a.rfind(program_option, 0) == 0) {
+            known = true;
+            opt.program = std::string(a.substr(program_option.size()));
+            valid = !opt.program.empty();
+        }
+        if (!known || !valid) {
+            std::fprintf(stderr, "bench_room_load: %s option: %s\n%s",
+                         known ? "bad value in" : "unknown", argv[i], USAGE);
+            return 2;
+        }
+    }
+    return -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int rooms = arg_int(argc, argv, "--rooms=", 50);
-    const int seconds = arg_int(argc, argv, "--seconds=", 35);
-    const int warmup = arg_int(argc, argv, "--warmup=", 5);
-    const int server_cpu = arg_int(argc, argv, "--server-cpu=", -1);
-    std::string program = ZIBBLE_BINARY;
-    for (int i = 1; i < argc; ++i)
-        if (std::string_view(argv[i]).rfind("--server-program=", 0) == 0)
-            program = argv[i] + std::strlen("--server-program=");
+    Options opt;
+    if (const int code = parse_options(argc, argv, opt); code >= 0) return code;
+    const int rooms = opt.rooms;
+    const int seconds = opt.seconds;
+    const int warmup = opt.warmup;
+    const int server_cpu = opt.server_cpu;
+    const std::string program = opt.program;
     const int port = free_loopback_port();
     // Every room is made from this one address.
     ServerProcess server({"--server", "--port=" + std::to_string(port), "--bind=127.0.0.1",

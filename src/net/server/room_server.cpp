@@ -325,7 +325,7 @@ int RoomServer::run() {
         double wait = seconds_to_next_tick() + TICK_WAKE_MARGIN;
         while (wait > 1.5 * period)
             wait -= period;
-        // I/O keeps moving while the frame waits; its events arrive at the next poll.
+        // What the frame queued goes out now; what arrives meanwhile is read at the next poll.
         if (ws && mp_) {
             ws->wait(wait);
         } else {

@@ -25,8 +25,10 @@ class WsServerTransport final : public Protocol::PacketTransport {
     // free port). False with the error text on failure.
     bool listen(const std::string& bind_address, int port, std::string& error);
     int port() const { return server_.port(); }
-    // Lets I/O progress for up to `seconds` without handing out events.
-    void wait(double seconds) { server_.io().wait(seconds); }
+    // Sends what is queued, then sleeps up to `seconds` without handing out
+    // events. Whatever arrives meanwhile is read at the next poll: the
+    // events wait for it anyway, and the loop is not woken per packet.
+    void wait(double seconds) { server_.io().pause(seconds); }
 
     Protocol::PeerRole role() const override { return Protocol::PeerRole::Server; }
     Status status() const override;

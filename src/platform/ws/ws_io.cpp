@@ -30,6 +30,22 @@ std::size_t WsIo::poll(std::size_t max_handlers, double max_seconds) {
     return ran;
 }
 
+void WsIo::pause(double seconds) {
+    if (seconds <= 0) return;
+    using clock = std::chrono::steady_clock;
+    auto& io = impl_->io;
+    if (io.stopped()) io.restart();
+    const auto until = clock::now() + std::chrono::duration_cast<clock::duration>(
+                                          std::chrono::duration<double>(seconds));
+    // What the frame queued (its writes above all) goes out before the
+    // sleep; a long queue is worked on up to the end of the pause.
+    std::size_t ran = 0;
+    while (io.poll_one() == 1) {
+        if (++ran % 16 == 0 && clock::now() >= until) return;
+    }
+    std::this_thread::sleep_until(until);
+}
+
 void WsIo::wait(double seconds) {
     if (seconds <= 0) return;
     using clock = std::chrono::steady_clock;

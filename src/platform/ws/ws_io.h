@@ -24,6 +24,12 @@ class WsIo {
     // Runs handlers as they become ready for up to `seconds`, then returns.
     // Sleeps the rest of the time when there is nothing to wait for.
     void wait(double seconds);
+    // Runs the handlers that are ready now, and those they make ready, until
+    // none is left or `seconds` passed; then sleeps the rest of the time.
+    // I/O that arrives meanwhile does not wake the thread: it is read at the
+    // next poll, many sockets in one go. For a loop that hands out events
+    // only once per frame anyway.
+    void pause(double seconds);
 
     struct Impl;
     Impl& impl() { return *impl_; }
