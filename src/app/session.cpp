@@ -1,6 +1,7 @@
 #include "app/session.h"
 
 #include "app/server_address.h"
+#include "core/ascii_text.h"
 #include "net/client/net_world_view.h"
 #include "net/lan/lan_room_info.h"
 #include "net/protocol/constants.h"
@@ -16,22 +17,6 @@
 #endif
 
 namespace zibble {
-namespace {
-
-// Spaces trimmed, ASCII letters upper-cased.
-std::string trimmed_upper(std::string_view text) {
-    constexpr std::string_view space = " \t\n\r\v\f";
-    const std::size_t first = text.find_first_not_of(space);
-    if (first == std::string_view::npos) return "";
-    text = text.substr(first, text.find_last_not_of(space) - first + 1);
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return out;
-}
-
-}  // namespace
 
 const std::string& Session::default_server_url() {
     static const std::string url = std::string("wss://") + ZIBBLE_PUBLIC_HOST + "/ws";

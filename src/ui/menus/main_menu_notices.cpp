@@ -3,6 +3,7 @@
 // the app was opened for, and a friend's challenge.
 #include <cmath>
 
+#include "core/ascii_text.h"
 #include "core/game_config.h"
 #include "platform/sys/bridges.h"
 #include "services/native.h"
@@ -183,7 +184,7 @@ void MainMenu::check_url_params() {
                 }
             }
         }
-        const std::string given = clean_shown_name(json_text(player, "name"));
+        const std::string given = clean_shown_name(json_string(player, "name"));
         int skin = -1;
         const auto sk = player.find("skin");
         if (sk != player.end() && sk->is_number_integer()) skin = sk->get<int>();
@@ -239,11 +240,11 @@ void MainMenu::join_code(const std::string& code) {
 
 void MainMenu::on_challenge(const Json& friend_entry, Mode mode) {
     UiInvites::set_pending_challenge(friend_entry);
-    const std::string name = json_text(friend_entry, "name");
+    const std::string name = json_string(friend_entry, "name");
     const auto online = friend_entry.is_object() ? friend_entry.find("online") : friend_entry.end();
     const bool is_online = friend_entry.is_object() && online != friend_entry.end() &&
                            online->is_boolean() && online->get<bool>();
-    if (!is_online) UiShare::pending_invite = {name, json_text(friend_entry, "player_id")};
+    if (!is_online) UiShare::pending_invite = {name, json_string(friend_entry, "player_id")};
     set_create_mode(mode);
     apply_profile();
     show_connecting("Making a room for you and " +

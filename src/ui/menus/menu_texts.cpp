@@ -74,33 +74,9 @@ long long parse_whole(std::string_view text) {
     return v;
 }
 
-std::string trimmed_upper(std::string_view text) {
-    constexpr std::string_view space = " \t\n\r\v\f";
-    const std::size_t first = text.find_first_not_of(space);
-    if (first == std::string_view::npos) return "";
-    text = text.substr(first, text.find_last_not_of(space) - first + 1);
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
-std::string json_text(const Json& v, const char* key, const std::string& def) {
-    if (!v.is_object()) return def;
-    const auto it = v.find(key);
-    return it != v.end() && it->is_string() ? it->get<std::string>() : def;
-}
-
-bool json_bool(const Json& v, const char* key, bool def) {
-    if (!v.is_object()) return def;
-    const auto it = v.find(key);
-    return it != v.end() && it->is_boolean() ? it->get<bool>() : def;
-}
-
 long long json_int(const Json& v, const char* key, long long def) {
-    if (!v.is_object()) return def;
-    const auto it = v.find(key);
-    if (it == v.end() || !it->is_number()) return def;
+    const Json* it = json_member(v, key);
+    if (!it || !it->is_number()) return def;
     if (it->is_number_integer()) return it->get<long long>();
     const double d = it->get<double>();
     return std::isfinite(d) && std::abs(d) < 1e15 ? static_cast<long long>(d) : def;

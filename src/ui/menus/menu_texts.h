@@ -25,12 +25,9 @@ std::string clean_shown_name(std::string_view text);
 // range; 0 for anything else.
 long long parse_whole(std::string_view text);
 
-// Spaces trimmed, ASCII letters upper-cased (a room code as typed or linked).
-std::string trimmed_upper(std::string_view text);
-
-// A record's member of a kind, or the default when missing or of another kind.
-std::string json_text(const Json& v, const char* key, const std::string& def = "");
-bool json_bool(const Json& v, const char* key, bool def);
+// A record's whole-number member (a real one within 1e15 cut toward zero), or
+// the default when missing, of another kind or larger; unlike the platform's
+// json_int, which clamps, a record's figure out of range counts as absent.
 long long json_int(const Json& v, const char* key, long long def);
 
 // The challenge banner's line.

@@ -89,7 +89,7 @@ bool is_own(const Json& e) {
 }
 
 std::string name_or(const Json& e, const char* fallback) {
-    const std::string n = json_text(e, "name");
+    const std::string n = json_string(e, "name");
     return n.empty() ? fallback : n;
 }
 
@@ -140,7 +140,7 @@ bool UiFriendsPanel::in_room(const Json& e) const {
 }
 
 std::string UiFriendsPanel::room_of(const Json& e) const {
-    return json_text(e, "room");
+    return json_string(e, "room");
 }
 
 // ----- building
@@ -330,8 +330,7 @@ void UiFriendsPanel::apply_mode() {
     note_->set_text("");
 }
 
-void UiFriendsPanel::open() {
-    invite_room_.clear();
+void UiFriendsPanel::show_first_page() {
     apply_mode();
     set_visible(true);
     page_ = 0;
@@ -340,16 +339,16 @@ void UiFriendsPanel::open() {
     UiFx::pop_in(card_, 0.0, 0.7f, 0.35);
 }
 
+void UiFriendsPanel::open() {
+    invite_room_.clear();
+    show_first_page();
+}
+
 void UiFriendsPanel::open_invite(const std::string& room) {
     if (room != invite_room_) sent_.clear();
     invite_room_ = room;
     pill_label_->set_text("ROOM " + room);
-    apply_mode();
-    set_visible(true);
-    page_ = 0;
-    confirm_hide_.clear();
-    load();
-    UiFx::pop_in(card_, 0.0, 0.7f, 0.35);
+    show_first_page();
 }
 
 void UiFriendsPanel::close() {
@@ -551,7 +550,7 @@ void UiFriendsPanel::fill_row(Row& r, int index) {
     r.hide->set_visible(hide);
     r.hide->disabled = !hide;
     const bool confirming =
-        hide && !confirm_hide_.empty() && json_text(e, "player_id") == confirm_hide_;
+        hide && !confirm_hide_.empty() && json_string(e, "player_id") == confirm_hide_;
     r.hide->set_text(confirming ? "SURE?" : "");
     r.hide->custom_minimum_size = confirming ? Vec2{110, 60} : Vec2{64, 60};
     if (r.hide->child_count() > 0)
@@ -575,7 +574,7 @@ std::string UiFriendsPanel::sub_text(const Json& e) const {
 void UiFriendsPanel::style_action(Button& b, const Json& e) {
     b.icon = nullptr;
     b.disabled = false;
-    const std::string pid = json_text(e, "player_id");
+    const std::string pid = json_string(e, "player_id");
     if (invite_room_.empty()) {
         const bool room = in_room(e);
         b.set_text(room ? "JOIN" : "CHALLENGE");
@@ -615,7 +614,7 @@ void UiFriendsPanel::press_action(int index) {
         }
         return;
     }
-    const std::string pid = json_text(entry, "player_id");
+    const std::string pid = json_string(entry, "player_id");
     PlayerService* ps = PlayerService::existing();
     if (pid.empty() || !ps || sent_.count(pid) || sending_.count(pid)) return;
     sending_.insert(pid);
@@ -656,7 +655,7 @@ void UiFriendsPanel::press_action(int index) {
 
 void UiFriendsPanel::press_hide(int index) {
     Row& r = rows_[static_cast<std::size_t>(index)];
-    const std::string pid = json_text(r.entry, "player_id");
+    const std::string pid = json_string(r.entry, "player_id");
     if (pid.empty()) return;
     if (confirm_hide_ != pid) {
         confirm_hide_ = pid;
@@ -667,7 +666,7 @@ void UiFriendsPanel::press_hide(int index) {
     if (PlayerService* ps = PlayerService::existing()) ps->hide_friend(pid);
     entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
                                   [&](const Json& e) {
-                                      return !is_own(e) && json_text(e, "player_id") == pid;
+                                      return !is_own(e) && json_string(e, "player_id") == pid;
                                   }),
                    entries_.end());
     clamp_page();

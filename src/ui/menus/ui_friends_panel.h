@@ -94,6 +94,8 @@ class UiFriendsPanel : public controls::Control {
     void build();
     void build_row(controls::VBoxContainer& list, Row& row);
     void apply_mode();
+    // Shows the panel at its first page with the friends loaded again.
+    void show_first_page();
     void load();
     void on_loaded(const std::string& key, const Json& data);
     void on_failed(const std::string& key, const std::string& reason);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/ascii_text.h"
 #include "core/game_config.h"
 #include "platform/engine/scene_tree.h"
 #include "platform/sys/clock.h"
@@ -88,8 +89,8 @@ std::string UiInvites::take_pending_join() {
 }
 
 void UiInvites::set_pending_challenge(const Json& friend_entry) {
-    pending_challenge = Json{{"player_id", json_text(friend_entry, "player_id")},
-                             {"name", json_text(friend_entry, "name")},
+    pending_challenge = Json{{"player_id", json_string(friend_entry, "player_id")},
+                             {"name", json_string(friend_entry, "name")},
                              {"t", now()}};
 }
 
@@ -238,11 +239,11 @@ void UiInvites::process(double delta) {
 }
 
 void UiInvites::on_invite(const Json& invite) {
-    const std::string room = json_text(invite, "room");
+    const std::string room = json_string(invite, "room");
     if (room.empty() || room == current_room()) return;
     if (toast_shown() && toast_room_ == room) return;
     for (const Json& q : queue_)
-        if (json_text(q, "room") == room) return;
+        if (json_string(q, "room") == room) return;
     queue_.push_back(invite);
     if (!toast_shown()) next_toast();
 }
@@ -251,7 +252,7 @@ void UiInvites::next_toast() {
     while (!queue_.empty()) {
         Json invite = std::move(queue_.front());
         queue_.pop_front();
-        if (json_text(invite, "room") == current_room()) continue;
+        if (json_string(invite, "room") == current_room()) continue;
         show_toast(invite);
         return;
     }
@@ -261,9 +262,9 @@ void UiInvites::next_toast() {
 }
 
 void UiInvites::show_toast(const Json& invite) {
-    toast_room_ = json_text(invite, "room");
+    toast_room_ = json_string(invite, "room");
     const Json from = invite.is_object() && invite.contains("from") ? invite["from"] : Json();
-    const std::string name = json_text(from, "name");
+    const std::string name = json_string(from, "name");
     if (!name.empty()) {
         int skin = 0;
         if (from.contains("skin") && from["skin"].is_number_integer())
@@ -325,8 +326,8 @@ void UiInvites::check_challenge() {
         if (now() - t > CHALLENGE_WAIT) pending_challenge = nullptr;
         return;
     }
-    const std::string pid = json_text(pending_challenge, "player_id");
-    std::string name = json_text(pending_challenge, "name");
+    const std::string pid = json_string(pending_challenge, "player_id");
+    std::string name = json_string(pending_challenge, "name");
     if (name.empty()) name = "your friend";
     // Cleared before the request: one challenge sends at most one invite.
     pending_challenge = nullptr;
