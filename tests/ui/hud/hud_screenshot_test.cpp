@@ -87,14 +87,7 @@ class LiveMatch : public gfx::test::GlTest {
         GlTest::TearDown();
     }
     gfx::Image draw() {
-        auto rt = gfx::RenderTarget::create(window.w, window.h);
-        EXPECT_TRUE(rt);
-        if (!rt) return gfx::Image();
-        rt->clear(Color::black());
-        rt->bind();
-        renderer.render(tree, rt->size());
-        rt->unbind();
-        return rt->read_image();
+        return gfx::test::render_tree(renderer, tree, window.w, window.h, Color::black());
     }
 
     zibble::test::TempUserDir dir;

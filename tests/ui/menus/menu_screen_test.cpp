@@ -59,14 +59,7 @@ class MenuScreen : public gfx::test::GlTest {
             tree.iteration(1.0 / 60);
     }
     gfx::Image frame(int w, int h) {
-        auto rt = gfx::RenderTarget::create(w, h);
-        EXPECT_TRUE(rt);
-        if (!rt) return gfx::Image();
-        rt->clear(Color::black());
-        rt->bind();
-        renderer.render(tree, rt->size());
-        rt->unbind();
-        return rt->read_image();
+        return gfx::test::render_tree(renderer, tree, w, h, Color::black());
     }
     // The share of pixels in a rectangle near a colour.
     static double share_near(const gfx::Image& img, Rect2 r, Rgba want, int tol) {
