@@ -192,8 +192,11 @@ void GameSim::step() {
     const bool played = round_state == RoundState::PLAYING;
     update_arena(kDt);
     if (played) think_pass();
-    for (auto& p : snake_list_) {
-        SimSnake& s = *p;
+    for (std::size_t i = 0; i < snake_list_.size(); ++i) {
+        // The next snakes' oldest samples (what their moves trim) are asked of memory ahead.
+        if (i + 2 < snake_list_.size()) prefetch_tail(*snake_list_[i + 2], false);
+        if (i + 1 < snake_list_.size()) prefetch_tail(*snake_list_[i + 1], true);
+        SimSnake& s = *snake_list_[i];
         if (!s.alive) continue;
         s.prev_head = s.head();
         s.prev_angle = s.angle;

@@ -1,6 +1,7 @@
 #include "sim/head_pairs.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -34,6 +35,34 @@ int index_of(uint64_t key) {
 
 }  // namespace
 
+// Orders order_ by its x bits (the upper half of each key). Small sets go to
+// std::sort; larger ones take three counting passes over 11, 11 and 10 bits.
+void HeadPairFinder::sort_by_x() {
+    const std::size_t n = order_.size();
+    if (n < 256) {
+        std::sort(order_.begin(), order_.end());
+        return;
+    }
+    spare_.resize(n);
+    constexpr int kShift[3] = {32, 43, 54};
+    constexpr uint32_t kMask[3] = {0x7ff, 0x7ff, 0x3ff};
+    std::array<uint32_t, 2048> count;
+    for (int pass = 0; pass < 3; ++pass) {
+        count.fill(0);
+        for (uint64_t k : order_)
+            ++count[(k >> kShift[pass]) & kMask[pass]];
+        uint32_t at = 0;
+        for (uint32_t& c : count) {
+            const uint32_t here = c;
+            c = at;
+            at += here;
+        }
+        for (uint64_t k : order_)
+            spare_[count[(k >> kShift[pass]) & kMask[pass]]++] = k;
+        order_.swap(spare_);
+    }
+}
+
 void HeadPairFinder::find(const std::vector<Vec2>& centres, const std::vector<double>& radii,
                           std::vector<std::pair<int, int>>& out) {
     out.clear();
@@ -48,7 +77,7 @@ void HeadPairFinder::find(const std::vector<Vec2>& centres, const std::vector<do
     order_.resize(n);
     for (std::size_t i = 0; i < n; ++i)
         order_[i] = static_cast<uint64_t>(ordered_bits(centres[i].x)) << 32 | i;
-    std::sort(order_.begin(), order_.end());
+    sort_by_x();
     // Overlapping centres lie less than r_i + r_j <= 2 max_r apart in x.
     const double reach = 2.0 * max_r;
     for (std::size_t a = 0; a < n; ++a) {

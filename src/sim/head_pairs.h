@@ -22,6 +22,8 @@ class HeadPairFinder {
     // The centre's x as bits that sort as the value does (non-finite as
     // +infinity) above its index: one integer comparison per step of the sort.
     std::vector<uint64_t> order_;
+    std::vector<uint64_t> spare_;  // the other buffer of the radix sort
+    void sort_by_x();
 };
 
 }  // namespace zibble

@@ -116,6 +116,19 @@ void GameSim::lay_samples(SimSnake& s, Vec2 p0, double o0, Vec2 p1, double o1) {
     }
 }
 
+// A hint only: where the snake's oldest sample slot is listed (deep false), or
+// that slot's odometer and grid item (deep true, once the list is near).
+void GameSim::prefetch_tail(const SimSnake& s, bool deep) const {
+    if (!s.alive || s.cs_start >= s.cs_slots.size()) return;
+    if (!deep) {
+        __builtin_prefetch(&s.cs_slots[s.cs_start]);
+        return;
+    }
+    const auto slot = static_cast<std::size_t>(s.cs_slots[s.cs_start]);
+    __builtin_prefetch(&seg_odo[slot]);
+    __builtin_prefetch(&seg_grid.items[slot]);
+}
+
 void GameSim::trim_samples(SimSnake& s, double cut) {
     std::size_t i = s.cs_start;
     while (i < s.cs_slots.size()) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "core/rng.h"
 
 namespace zibble {
@@ -34,6 +36,37 @@ TEST(HeadPairFinderTest, MatchesTheDoubleLoop) {
             }
         finder.find(c, r, got);
         EXPECT_EQ(got, want) << "round " << round;
+    }
+}
+
+// Large sets take the radix sort: negative and positive x, both zeros, shared
+// x and centres that are not finite.
+TEST(HeadPairFinderTest, LargeSetsMatchTheDoubleLoop) {
+    Rng rng(91);
+    HeadPairFinder finder;
+    std::vector<std::pair<int, int>> got;
+    for (int n : {256, 1000, 2500}) {
+        std::vector<Vec2> c;
+        std::vector<double> r;
+        for (int i = 0; i < n; ++i) {
+            double x = rng.randf_range(-4000.0, 4000.0);
+            if (i % 13 == 0) x = (i % 2 == 0) ? 0.0 : -0.0;
+            if (i % 17 == 0 && i > 0) x = c[static_cast<std::size_t>(i - 1)].x;
+            if (i == n / 2) x = std::numeric_limits<double>::infinity();
+            if (i == n / 3) x = std::numeric_limits<double>::quiet_NaN();
+            c.push_back(Vec2::of(x, rng.randf_range(-300.0, 300.0)));
+            r.push_back(rng.randf_range(5.0, 40.0));
+        }
+        std::vector<std::pair<int, int>> want;
+        for (int i = 0; i < n; ++i)
+            for (int j = i + 1; j < n; ++j) {
+                const auto ui = static_cast<std::size_t>(i), uj = static_cast<std::size_t>(j);
+                const double s = r[ui] + r[uj];
+                if (c[ui].distance_squared_to(c[uj]) < s * s) want.emplace_back(i, j);
+            }
+        finder.find(c, r, got);
+        EXPECT_FALSE(want.empty());
+        EXPECT_EQ(got, want) << n << " centres";
     }
 }
 
