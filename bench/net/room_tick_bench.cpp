@@ -152,6 +152,8 @@ template <void (*Wait)()>
 void room_tick_after(benchmark::State& state) {
     FullRoom r;
     int64_t t = 0;
+    std::vector<double> usec;
+    usec.reserve(static_cast<std::size_t>(state.max_iterations));
     for (auto _ : state) {
         state.PauseTiming();
         r.drain();
@@ -159,9 +161,18 @@ void room_tick_after(benchmark::State& state) {
         r.clock.advance(GameConfig::TICK_DT);
         Wait();
         state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
         r.server.tick_rooms();
+        usec.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)
+                .count());
     }
     state.counters["snakes"] = static_cast<double>(r.room->sim->snake_count());
+    // The mean is at the mercy of the few ticks the host interrupts: the
+    // median and the 90th percentile beside it.
+    std::sort(usec.begin(), usec.end());
+    state.counters["p50_us"] = usec[usec.size() / 2];
+    state.counters["p90_us"] = usec[usec.size() * 9 / 10];
 }
 
 // The live loop's pause between ticks: what the room's state costs when the
