@@ -247,7 +247,7 @@ class GameSim final : public Simulation {
     // Collisions, deaths and drops (sim_collisions.cpp).
     void detect_collisions();
     void process_deaths();
-    bool body_hit(const SimSnake& a, Vec2 head, double hit, int64_t& killer) const;
+    void find_body_hits();
     void queue_body_drop(const SimSnake& s, double total, int span, double scatter, bool revenge);
     void queue_point_drop(Vec2 p, double total, double scatter, int skin);
     DropJob& new_drop_job();
@@ -338,7 +338,8 @@ class GameSim final : public Simulation {
     std::vector<std::pair<int, int>> head_pairs_;
     HeadPairFinder pair_finder_;
     std::vector<Vec2> head_of_slot_;
-    double max_seg_hit_ = 0.0;  // largest hit radius of this tick's live snakes
+    double max_seg_hit_ = 0.0;          // largest hit radius of this tick's live snakes
+    std::vector<int64_t> body_killer_;  // per alive_ entry: whose body it touched
     std::vector<int32_t> found_;
     std::vector<Vec2> focus_;
     std::vector<Vec2> candidates_;

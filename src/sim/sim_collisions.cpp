@@ -3,12 +3,17 @@
 // the world, at most DROP_RELEASE_PER_TICK a tick.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/palette.h"
 #include "sim/bot_brain.h"
 #include "sim/game_sim.h"
 
 namespace zibble {
+
+namespace {
+constexpr int64_t kNoBodyHit = std::numeric_limits<int64_t>::min();
+}  // namespace
 
 void GameSim::detect_collisions() {
     death_victims_.clear();
@@ -52,59 +57,129 @@ void GameSim::detect_collisions() {
     }
 
     // Bodies.
-    for (std::size_t i = 0; i < alive_.size(); ++i) {
-        SimSnake& a = *alive_[i];
-        if (a.pending_death || !a.can_die()) continue;
-        int64_t killer = -1;
-        if (body_hit(a, alive_head_[i], alive_hit_[i], killer)) list(a, killer, DeathCause::BODY);
-    }
+    find_body_hits();
+    for (std::size_t i = 0; i < alive_.size(); ++i)
+        if (body_killer_[i] != kNoBodyHit) list(*alive_[i], body_killer_[i], DeathCause::BODY);
 }
 
-bool GameSim::body_hit(const SimSnake& a, Vec2 head, double hit, int64_t& killer) const {
-    // No sample lies within touching distance beyond hit + the largest hit
-    // radius of this tick, so the cells past that cannot hold a hit: scanning
-    // only the cells within it finds the same first hit in the same order.
-    const double reach =
-        std::min(hit + GameConfig::MAX_RADIUS * GameConfig::HITBOX_FACTOR, hit + max_seg_hit_);
+// For each live snake that can die and is not dying yet, the owner of the
+// first body sample it touches: the cells of the square around its head row
+// by row, each cell's list from its head. The scans of several snakes run
+// side by side, one sample of each in turn, each with the next sample it
+// reads already asked of memory: the lists are chains of scattered slots, and
+// one scan alone waits on every step. Each scan keeps its own order, so the
+// first hit (the killer) is the one a scan on its own would find.
+void GameSim::find_body_hits() {
+    body_killer_.assign(alive_.size(), kNoBodyHit);
     const SpatialHash& g = seg_grid;
-    const int x0 = g.coord(head.x - reach), x1 = g.coord(head.x + reach);
-    const int y0 = g.coord(head.y - reach), y1 = g.coord(head.y + reach);
-    const int32_t self = a.slot;
-    const bool lagged = a.lag_ticks > 0;
-    const double bound = (hit + max_seg_hit_) * (hit + max_seg_hit_);
-    for (int row = y0; row <= y1; ++row) {
-        for (int col = x0; col <= x1; ++col) {
-            for (int slot = g.cell_head[static_cast<std::size_t>(row * g.dim + col)]; slot >= 0;
-                 slot = g.items[static_cast<std::size_t>(slot)].nxt) {
-                const auto si = static_cast<std::size_t>(slot);
-                const SpatialHash::Item& item = g.items[si];
-                // Most samples near a head are its own; of the rest most are
-                // far: a bound over every owner first.
-                const int32_t owner = item.data;
-                if (owner == self) continue;
-                const double d2 = head.distance_squared_to(item.pos);
-                if (d2 >= bound) continue;
-                const auto oi = static_cast<std::size_t>(owner);
-                const double touch = hit + seg_hit[oi];
-                if (d2 >= touch * touch || seg_harmless[oi] != 0) continue;
-                const double odo = seg_odo[si];
-                if (lagged) {
-                    const SimSnake* o = snake_by_slot_[oi];
-                    const std::size_t h = hist_index(*o, a.lag_ticks);
-                    if (odo < hist_tail[h] || odo > hist_odo[h]) continue;
-                } else if (odo < seg_tail[oi]) {
-                    continue;
-                }
-                // Near the owner's own head only the head-on rule applies.
-                const SimSnake* o = snake_by_slot_[oi];
-                const double zone = hit + o->radius * GameConfig::HITBOX_FACTOR;
-                if (head.distance_squared_to(head_of_slot_[oi]) < zone * zone) continue;
-                killer = o->id;
-                return true;
+    struct Scan {
+        std::size_t i;
+        Vec2 head;
+        double hit, bound;
+        int32_t self;
+        int lag;  // ticks of lag compensation, 0 for none
+        int x0, x1, y1, row, col;
+        int slot;
+    };
+    constexpr int kLanes = 8;
+    Scan lanes[kLanes];
+    int active = 0;
+    std::size_t next = 0;
+
+    auto prefetch_item = [&](int slot) {
+        if (slot >= 0) __builtin_prefetch(&g.items[static_cast<std::size_t>(slot)]);
+    };
+    // Moves a scan to the next cell that holds samples; false when none is left.
+    auto next_cell = [&](Scan& q) {
+        while (q.slot < 0) {
+            if (++q.col > q.x1) {
+                q.col = q.x0;
+                if (++q.row > q.y1) return false;
+            }
+            q.slot = g.cell_head[static_cast<std::size_t>(q.row * g.dim + q.col)];
+        }
+        prefetch_item(q.slot);
+        return true;
+    };
+    // Starts the scan of the next snake that needs one; false when none is left.
+    auto start = [&](Scan& q) {
+        for (; next < alive_.size(); ++next) {
+            const SimSnake& a = *alive_[next];
+            if (a.pending_death || !a.can_die()) continue;
+            const Vec2 head = alive_head_[next];
+            const double hit = alive_hit_[next];
+            // No sample lies within touching distance beyond hit + the largest
+            // hit radius of this tick, so the cells past that cannot hold a hit.
+            const double reach = std::min(hit + GameConfig::MAX_RADIUS * GameConfig::HITBOX_FACTOR,
+                                          hit + max_seg_hit_);
+            q.i = next++;
+            q.head = head;
+            q.hit = hit;
+            q.bound = (hit + max_seg_hit_) * (hit + max_seg_hit_);
+            q.self = a.slot;
+            q.lag = a.lag_ticks;
+            q.x0 = g.coord(head.x - reach);
+            q.x1 = g.coord(head.x + reach);
+            const int y0 = g.coord(head.y - reach);
+            q.y1 = g.coord(head.y + reach);
+            for (int row = y0; row <= q.y1; ++row)
+                __builtin_prefetch(&g.cell_head[static_cast<std::size_t>(row * g.dim + q.x0)]);
+            q.row = y0;
+            q.col = q.x0;
+            q.slot = g.cell_head[static_cast<std::size_t>(y0 * g.dim + q.x0)];
+            if (next_cell(q)) return true;
+        }
+        return false;
+    };
+    // Whether the sample in the scan's slot is a hit, and by whom.
+    auto touches = [&](const Scan& q, int64_t& killer) {
+        const auto si = static_cast<std::size_t>(q.slot);
+        const SpatialHash::Item& item = g.items[si];
+        // Most samples near a head are its own; of the rest most are far: a
+        // bound over every owner first.
+        const int32_t owner = item.data;
+        if (owner == q.self) return false;
+        const double d2 = q.head.distance_squared_to(item.pos);
+        if (d2 >= q.bound) return false;
+        const auto oi = static_cast<std::size_t>(owner);
+        const double touch = q.hit + seg_hit[oi];
+        if (d2 >= touch * touch || seg_harmless[oi] != 0) return false;
+        const double odo = seg_odo[si];
+        const SimSnake* o = snake_by_slot_[oi];
+        if (q.lag > 0) {
+            const std::size_t h = hist_index(*o, q.lag);
+            if (odo < hist_tail[h] || odo > hist_odo[h]) return false;
+        } else if (odo < seg_tail[oi]) {
+            return false;
+        }
+        // Near the owner's own head only the head-on rule applies.
+        const double zone = q.hit + o->radius * GameConfig::HITBOX_FACTOR;
+        if (q.head.distance_squared_to(head_of_slot_[oi]) < zone * zone) return false;
+        killer = o->id;
+        return true;
+    };
+
+    while (active < kLanes && start(lanes[active]))
+        ++active;
+    while (active > 0) {
+        for (int l = 0; l < active;) {
+            Scan& q = lanes[l];
+            int64_t killer = kNoBodyHit;
+            bool done = touches(q, killer);
+            if (done) {
+                body_killer_[q.i] = killer;
+            } else {
+                q.slot = g.items[static_cast<std::size_t>(q.slot)].nxt;
+                prefetch_item(q.slot);
+                done = !next_cell(q);
+            }
+            if (!done) {
+                ++l;
+            } else if (!start(q)) {
+                q = lanes[--active];  // the last lane takes this one's place
             }
         }
     }
-    return false;
 }
 
 void GameSim::process_deaths() {

@@ -24,6 +24,7 @@
 #include "platform/ws/ws_client.h"
 #include "platform/ws/ws_forwarded.h"
 #include "platform/ws/ws_io_impl.h"
+#include "platform/ws/ws_read_readiness.h"
 #include "platform/ws/ws_server.h"
 
 namespace zibble {
@@ -61,7 +62,7 @@ struct DeferredFn : Deferred {
 // message, and on loopback every message's receiving side too, costs the
 // kernel a send of its own. Frames stay whole and in order, control frames
 // included; a teardown waits until everything gathered is written.
-class CoalescingStream {
+class CoalescingStream : public ReadReadiness::Waiter {
   public:
     using next_layer_type = beast::tcp_stream;
     using lowest_layer_type = beast::tcp_stream;  // what TLS over this layer asks for
@@ -87,9 +88,30 @@ class CoalescingStream {
         on_error_ = std::move(on_error);
     }
 
+    ~CoalescingStream() override {
+        if (auto r = readiness_.lock()) r->forget(*this);
+    }
+
+    // From here on a read that follows one which emptied the socket waits
+    // in `readiness` for data instead of asking the socket at once.
+    void hold_reads_in(const std::shared_ptr<ReadReadiness>& readiness) {
+        if (readiness->watch(next_.socket().native_handle(), *this)) readiness_ = readiness;
+    }
+
     template <class MutableBufferSequence, class ReadHandler>
     auto async_read_some(const MutableBufferSequence& buffers, ReadHandler&& handler) {
-        return next_.async_read_some(buffers, std::forward<ReadHandler>(handler));
+        return asio::async_initiate<ReadHandler, void(error_code, std::size_t)>(
+            [this](auto&& h, const MutableBufferSequence& b) {
+                auto readiness = readiness_.lock();
+                if (readiness && drained_ && !held_read_) {
+                    held_read_ = make_deferred(
+                        [this, b, h = std::move(h)]() mutable { read_now(b, std::move(h)); });
+                    readiness->hold(*this);
+                    return;
+                }
+                read_now(b, std::move(h));
+            },
+            handler, buffers);
     }
 
     template <class ConstBufferSequence, class WriteHandler>
@@ -141,9 +163,30 @@ class CoalescingStream {
         pending_.clear();
         release_held();
         run_drained();
+        resume();  // a held read learns that the socket is closed
     }
 
+    void resume() override {
+        if (!held_read_) return;
+        auto fn = std::move(held_read_);
+        fn->run();
+    }
+    bool socket_closed() const override { return !next_.socket().is_open(); }
+
   private:
+    // A short read took all the socket had: the next read would find it
+    // empty, unless something arrived since.
+    template <class Buffers, class Handler>
+    void read_now(const Buffers& b, Handler&& h) {
+        const std::size_t want = asio::buffer_size(b);
+        auto ex = asio::get_associated_executor(h, next_.get_executor());
+        next_.async_read_some(b, asio::bind_executor(ex, [this, want, h = std::forward<Handler>(h)](
+                                                             error_code ec, std::size_t n) mutable {
+                                  drained_ = !ec && n > 0 && n < want;
+                                  std::move(h)(ec, n);
+                              }));
+    }
+
     template <class F>
     static std::unique_ptr<Deferred> make_deferred(F&& fn) {
         return std::make_unique<DeferredFn<std::decay_t<F>>>(std::forward<F>(fn));
@@ -237,6 +280,9 @@ class CoalescingStream {
     std::unique_ptr<Deferred> on_drained_;
     std::unique_ptr<Deferred> held_;  // a write completion waiting for the socket
     std::size_t max_pending_ = 65536;
+    std::weak_ptr<ReadReadiness> readiness_;
+    std::unique_ptr<Deferred> held_read_;  // a read waiting for data
+    bool drained_ = false;
 };
 
 // The WebSocket stream tears the connection down through these: first what
@@ -516,9 +562,10 @@ using TlsLink = BasicLink<beast::ssl_stream<CoalescingStream>>;
 // Server
 
 struct WsServer::Impl : LinkOwner, std::enable_shared_from_this<WsServer::Impl> {
-    Impl(asio::io_context& c, const WsLimits& l)
-        : io(c), limits(l), retry_timer(c), sweep_timer(c) {}
+    Impl(WsIo::Impl& c, const WsLimits& l)
+        : io_impl(c), io(c.io), limits(l), retry_timer(io), sweep_timer(io) {}
 
+    WsIo::Impl& io_impl;
     asio::io_context& io;
     WsLimits limits;
     std::optional<tcp::acceptor> acceptor;
@@ -762,6 +809,9 @@ struct WsServer::Impl : LinkOwner, std::enable_shared_from_this<WsServer::Impl> 
             return;
         }
         link->ws.binary(true);
+        // The loop polls every frame: reads that found the socket empty wait
+        // for data there (see ReadReadiness).
+        link->gather().hold_reads_in(io_impl.read_readiness());
         link->id = next_id;
         next_id = next_id == INT_MAX ? 1 : next_id + 1;
         links[link->id] = link;
@@ -845,7 +895,7 @@ WsServer::WsServer(const WsLimits& limits, WsIo* io) {
         own_io_ = std::make_unique<WsIo>();
         io = own_io_.get();
     }
-    impl_ = std::make_shared<Impl>(io->impl().io, limits);
+    impl_ = std::make_shared<Impl>(io->impl(), limits);
     io_ = io;
 }
 
