@@ -166,7 +166,12 @@ class CoalescingStream : public ReadReadiness::Waiter {
         pending_.insert(pending_.end(), head, head + h);
         pending_.insert(pending_.end(), payload.begin(), payload.end());
         appended_ += h + payload.size();
-        schedule_flush();
+        // No completion follows this frame: a flush already due takes it along.
+        if (flush_scheduled_) {
+            seen_ = appended_;
+        } else {
+            schedule_flush();
+        }
         return true;
     }
 
