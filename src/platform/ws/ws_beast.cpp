@@ -99,6 +99,14 @@ class CoalescingStream : public ReadReadiness::Waiter {
         if (readiness->watch(next_.socket().native_handle(), *this)) readiness_ = readiness;
     }
 
+    // Gathered bytes are written to the socket at once where it takes them
+    // (the socket is switched to non-blocking calls for that).
+    void write_at_once() {
+        error_code ec;
+        next_.socket().non_blocking(true, ec);
+        write_at_once_ = !ec;
+    }
+
     template <class MutableBufferSequence, class ReadHandler>
     auto async_read_some(const MutableBufferSequence& buffers, ReadHandler&& handler) {
         return asio::async_initiate<ReadHandler, void(error_code, std::size_t)>(
@@ -265,8 +273,21 @@ class CoalescingStream : public ReadReadiness::Waiter {
         if (!keep) return;
         flushing_ = true;
         std::swap(pending_, in_flight_);
-        asio::async_write(next_, asio::buffer(in_flight_),
-                          [this, keep](error_code ec, std::size_t n) { on_flushed(ec, n); });
+        std::size_t sent = 0;
+        if (write_at_once_) {
+            // Most writes go out whole at once: tried right here, with no
+            // asynchronous operation; what the socket does not take yet is
+            // written as it can.
+            error_code ec;
+            sent = next_.socket().write_some(asio::buffer(in_flight_), ec);
+            const bool would_block = ec == asio::error::would_block || ec == asio::error::try_again;
+            if (ec && !would_block) return on_flushed(ec, 0);
+            if (ec) sent = 0;
+            if (sent == in_flight_.size()) return on_flushed(error_code(), sent);
+        }
+        asio::async_write(
+            next_, asio::buffer(in_flight_.data() + sent, in_flight_.size() - sent),
+            [this, keep, sent](error_code ec, std::size_t n) { on_flushed(ec, sent + n); });
     }
 
     void on_flushed(error_code ec, std::size_t n) {
@@ -315,6 +336,7 @@ class CoalescingStream : public ReadReadiness::Waiter {
     std::weak_ptr<ReadReadiness> readiness_;
     std::unique_ptr<Deferred> held_read_;  // a read waiting for data
     bool drained_ = false;
+    bool write_at_once_ = false;
 };
 
 // The WebSocket stream tears the connection down through these: first what
@@ -856,6 +878,7 @@ struct WsServer::Impl : LinkOwner, std::enable_shared_from_this<WsServer::Impl> 
         // for data there (see ReadReadiness).
         link->gather().hold_reads_in(io_impl.read_readiness());
         link->frames_direct = true;
+        link->gather().write_at_once();
         link->id = next_id;
         next_id = next_id == INT_MAX ? 1 : next_id + 1;
         links[link->id] = link;

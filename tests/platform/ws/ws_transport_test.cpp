@@ -441,6 +441,28 @@ TEST(WsTransport, MessagesOneAtATimeAreEachReadByTheNextPoll) {
     EXPECT_EQ(r.rig.server_events.back().data, pattern(60000, 2));
 }
 
+// More than the socket takes: what it does not take at once goes out as the
+// client reads, whole and in order.
+TEST(WsTransport, AServerBacklogBeyondTheSocketArrivesWholeOnceTheClientReads) {
+    WsLimits limits;
+    limits.outbound_buffer = 32 << 20;  // beyond what loopback buffers hold
+    limits.max_queued = 1000;
+    ApartRig r(limits);
+    constexpr int COUNT = 500;
+    for (int i = 0; i < COUNT; ++i)
+        ASSERT_EQ(r.rig.server.send(r.peer, pattern(60000, static_cast<uint8_t>(i))), WsError::Ok);
+    for (int i = 0; i < 20; ++i) {
+        r.rig.pump_once();
+        r.rig.io.pause(0.001);
+    }
+    EXPECT_GT(r.rig.server.backlog_bytes(r.peer), 0u);  // the client has not read yet
+    ASSERT_TRUE(r.pump_both_until([&] { return r.client.count(WsEvent::Kind::Packet) == COUNT; }));
+    const auto got = r.client.packets();
+    for (int i = 0; i < COUNT; ++i)
+        ASSERT_EQ(got[i], pattern(60000, static_cast<uint8_t>(i))) << i;
+    EXPECT_EQ(r.rig.server.backlog_bytes(r.peer), 0u);
+}
+
 // The keep-alive timeout closes the socket under a read that waits for data:
 // the connection still ends and is reported.
 TEST(WsTransport, APeerThatGoesSilentIsCutOffByTheIdleTimeout) {
