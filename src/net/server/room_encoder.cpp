@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
 
 #include "core/game_config.h"
 #include "net/protocol/codecs.h"
@@ -190,13 +189,13 @@ const TickOutcome& RoomEncoder::encode_events(const Simulation& sim, int64_t tic
                     Protocol::EvPelletEat{static_cast<uint32_t>(e.id), ids_.lookup(e.eater)});
                 break;
             case SimEventType::SNAKE_SPAWN:
-                if (spawned_.count(e.id)) break;
+                if (spawned_.contains(e.id)) break;
                 if (const SnakeRecord* s = sim.find_snake(e.id)) put_spawn(*s, tick);
                 break;
             case SimEventType::SNAKE_DIE: {
                 // A second die entry of one snake in a pass is a duplicate: it is
                 // left out and its kill is not credited again.
-                if (!died_.insert(e.id).second) break;
+                if (!died_.insert(e.id)) break;
                 if (e.cause != DeathCause::NUKE) outcome_.kills.push_back({e.killer, e.id});
                 auto known = known_.find(e.id);
                 if (known != known_.end()) known->second = false;
@@ -292,9 +291,9 @@ const TickOutcome& RoomEncoder::encode_events(const Simulation& sim, int64_t tic
         const SnakeRecord& s = sim.snake_at(i);
         auto it = known_.find(s.id);
         if (it == known_.end()) continue;
-        if (s.alive && !it->second && !spawned_.count(s.id)) {
+        if (s.alive && !it->second && !spawned_.contains(s.id)) {
             put_spawn(s, tick);
-        } else if (!s.alive && it->second && !died_.count(s.id)) {
+        } else if (!s.alive && it->second && !died_.contains(s.id)) {
             const int wid = ids_.lookup(s.id);
             if (wid >= 0) {
                 Protocol::EvSnakeDie die;
@@ -321,8 +320,9 @@ const TickOutcome& RoomEncoder::encode_events(const Simulation& sim, int64_t tic
 
     // 5. Pickups, every tick.
     std::vector<int64_t> taken;
-    for (int64_t id : pickups_)
+    pickups_.for_each([&](int64_t id) {
         if (!sim.has_pickup(id)) taken.push_back(id);
+    });
     std::sort(taken.begin(), taken.end());
     for (int64_t id : taken) {
         pickups_.erase(id);
@@ -330,15 +330,16 @@ const TickOutcome& RoomEncoder::encode_events(const Simulation& sim, int64_t tic
     }
     for (std::size_t i = 0; i < sim.pickup_count(); ++i) {
         const Pickup& k = sim.pickup_at(i);
-        if (pickups_.insert(k.id).second)
+        if (pickups_.insert(k.id))
             chunks_.add(Protocol::EvPickupAdd{{static_cast<uint32_t>(k.id), k.pos, k.kind}});
     }
 
     // 6. Pellets, once a second.
     if (tick % GameConfig::TICK_RATE == 0) {
         std::vector<int64_t> lost;
-        for (int64_t id : pellets_)
+        pellets_.for_each([&](int64_t id) {
             if (!sim.has_pellet(id)) lost.push_back(id);
+        });
         std::sort(lost.begin(), lost.end());
         for (int64_t id : lost) {
             pellets_.erase(id);
@@ -346,7 +347,7 @@ const TickOutcome& RoomEncoder::encode_events(const Simulation& sim, int64_t tic
         }
         if (sim.pellet_count() != pellets_.size()) {
             sim.for_each_pellet([&](const PelletRecord& p) {
-                if (pellets_.insert(p.id).second)
+                if (pellets_.insert(p.id))
                     chunks_.add(
                         Protocol::EvPelletAdd{pellet_record(p.id, p.pos, p.value, p.color)});
             });

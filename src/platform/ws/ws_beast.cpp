@@ -16,6 +16,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 
@@ -141,6 +142,37 @@ class CoalescingStream : public ReadReadiness::Waiter {
                 if (!ec) schedule_flush();
             },
             handler, buffers);
+    }
+
+    // Appends one whole unmasked frame (a server's message) as the
+    // WebSocket stream would write it; false once the socket has failed.
+    bool append_frame(std::span<const uint8_t> payload, bool text) {
+        if (error_) return false;
+        uint8_t head[10];
+        std::size_t h = 0;
+        head[h++] = static_cast<uint8_t>(0x80 | (text ? 0x1 : 0x2));  // FIN, opcode
+        const std::uint64_t n = payload.size();
+        if (n <= 125) {
+            head[h++] = static_cast<uint8_t>(n);
+        } else if (n <= 0xFFFF) {
+            head[h++] = 126;
+            head[h++] = static_cast<uint8_t>(n >> 8);
+            head[h++] = static_cast<uint8_t>(n);
+        } else {
+            head[h++] = 127;
+            for (int shift = 56; shift >= 0; shift -= 8)
+                head[h++] = static_cast<uint8_t>(n >> shift);
+        }
+        pending_.insert(pending_.end(), head, head + h);
+        pending_.insert(pending_.end(), payload.begin(), payload.end());
+        appended_ += h + payload.size();
+        // No completion follows this frame: a flush already due takes it along.
+        if (flush_scheduled_) {
+            seen_ = appended_;
+        } else {
+            schedule_flush();
+        }
+        return true;
     }
 
     // Bytes handed to this layer so far; those written to the socket so far.
@@ -311,6 +343,9 @@ struct LinkCore {
     bool close_requested = false;
     bool finished = false;
     bool flooded = false;  // closed for sending control frames beyond its budget
+    // A server's messages are framed straight into the gathering layer: an
+    // unmasked frame needs nothing of the WebSocket stream's write machinery.
+    bool frames_direct = false;
 
     virtual void start_read() = 0;
     virtual void delivered(std::size_t size) = 0;
@@ -473,6 +508,14 @@ struct BasicLink : LinkCore, std::enable_shared_from_this<BasicLink<Next>> {
         if (close_requested) return WsError::Closing;
         if (outq.size() + staged.size() >= limits.max_queued) return WsError::QueueFull;
         if (out_bytes + bytes.size() > limits.outbound_buffer) return WsError::BufferFull;
+        if (frames_direct && outq.empty() && !writing) {
+            // A stream past its close (the peer's close frame was read) takes
+            // nothing more: its closed event is on its way.
+            if (!ws.is_open() || !gather().append_frame(bytes, text)) return WsError::Ok;
+            out_bytes += bytes.size();
+            staged.push_back(Staged{gather().appended(), bytes.size()});
+            return WsError::Ok;
+        }
         outq.push_back(OutMessage{std::vector<uint8_t>(bytes.begin(), bytes.end()), text});
         out_bytes += bytes.size();
         start_write();
@@ -812,6 +855,7 @@ struct WsServer::Impl : LinkOwner, std::enable_shared_from_this<WsServer::Impl> 
         // The loop polls every frame: reads that found the socket empty wait
         // for data there (see ReadReadiness).
         link->gather().hold_reads_in(io_impl.read_readiness());
+        link->frames_direct = true;
         link->id = next_id;
         next_id = next_id == INT_MAX ? 1 : next_id + 1;
         links[link->id] = link;

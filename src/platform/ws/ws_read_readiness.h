@@ -1,9 +1,10 @@
 #pragma once
 // Internal to the ws library: reads that wait for data at the next poll.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
+#include <vector>
 
 namespace zibble {
 
@@ -16,12 +17,18 @@ namespace zibble {
 class ReadReadiness {
   public:
     // A read held until its socket has data.
-    struct Waiter {
+    class Waiter {
+      public:
         virtual ~Waiter() = default;
         // Issue the held read now.
         virtual void resume() = 0;
         // The socket was closed under the held read (a stream timeout, say).
         virtual bool socket_closed() const = 0;
+
+      private:
+        friend class ReadReadiness;
+        std::uint64_t key_ = 0;  // 0: not watched
+        bool held_ = false;
     };
 
     ReadReadiness();
@@ -37,24 +44,29 @@ class ReadReadiness {
     void hold(Waiter& waiter);
 
     // Resumes every held read whose socket received something since the
-    // last call, and those whose socket is gone. Returns how many.
+    // last call, and now and then those whose socket is gone. Returns how
+    // many.
     std::size_t resume_ready();
 
     std::size_t held() const { return held_; }
 
+    // How often held reads are checked for a socket closed under them.
+    static constexpr std::chrono::milliseconds CLOSED_CHECK_PERIOD{250};
+
   private:
-    struct Entry {
+    // Keys name a slot and its generation, so that a key reported after its
+    // waiter was forgotten finds nothing.
+    struct Slot {
         Waiter* waiter = nullptr;
-        std::uint64_t key = 0;
-        bool held = false;
+        std::uint32_t generation = 1;
     };
-    Entry* find(Waiter& waiter);
+    void resume(Waiter& waiter);
 
     int epoll_fd_ = -1;
-    std::uint64_t next_key_ = 1;
     std::size_t held_ = 0;
-    std::unordered_map<std::uint64_t, Entry> by_key_;
-    std::unordered_map<const Waiter*, std::uint64_t> keys_;
+    std::vector<Slot> slots_;
+    std::vector<std::uint32_t> free_slots_;
+    std::chrono::steady_clock::time_point next_closed_check_{};
 };
 
 }  // namespace zibble
