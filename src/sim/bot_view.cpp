@@ -141,7 +141,18 @@ void BotPassView::near(double x, double y, double r, std::vector<int>& out) cons
             if (dx * dx + dy * dy <= r2) out.push_back(e.index);
         }
     }
-    std::sort(out.begin(), out.end());
+    // Usually a handful: insertion sort beats the general one there.
+    if (out.size() > 32) {
+        std::sort(out.begin(), out.end());
+        return;
+    }
+    for (std::size_t i = 1; i < out.size(); ++i) {
+        const int v = out[i];
+        std::size_t j = i;
+        for (; j > 0 && out[j - 1] > v; --j)
+            out[j] = out[j - 1];
+        out[j] = v;
+    }
 }
 
 }  // namespace zibble
