@@ -94,13 +94,16 @@ class RoomEncoder {
   private:
     int wire_id(int64_t sim_id, int64_t tick);
     bool snake_record(const SnakeRecord& s, int64_t tick);  // into record_
+    void tell(int64_t snake_id, bool alive);
     void put_spawn(const SnakeRecord& s, int64_t tick);
 
     std::string code_;
     int mode_ = 0;
     LogSink log_;
     WireIds ids_;
-    std::unordered_map<int64_t, bool> known_;  // snake id to the alive flag last told
+    // Snakes the clients were told of, and those of them last told alive.
+    IdSet known_;
+    IdSet told_alive_;
     IdSet pellets_;
     IdSet pickups_;
     std::unordered_map<int64_t, std::vector<int>> hunters_of_;
