@@ -121,23 +121,106 @@ void BM_FullRoomTick(benchmark::State& state) {
 }
 BENCHMARK(BM_FullRoomTick)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
-// The same tick with the live loop's pause between ticks (a frame's wait of
-// about 16 ms): what the room's state costs when it has gone cold in the caches.
-void BM_FullRoomTickAfterAFrameWait(benchmark::State& state) {
+// Waits of the live loop's length (a frame, about 16 ms) between ticks.
+constexpr auto kFrameWait = std::chrono::microseconds(16000);
+
+void sleep_a_frame() {
+    std::this_thread::sleep_for(kFrameWait);
+}
+
+// Keeps the core awake for a frame, touching no memory.
+void spin_a_frame() {
+    const auto end = std::chrono::steady_clock::now() + kFrameWait;
+    while (std::chrono::steady_clock::now() < end) {
+    }
+}
+
+// Keeps the core awake, then writes a buffer twice the size of the last-level
+// cache: the room's state is as cold as memory can make it, the core is not.
+void spin_and_sweep_a_frame() {
+    static std::vector<char> sweep(64u << 20);
+    spin_a_frame();
+    for (std::size_t i = 0; i < sweep.size(); i += 64)
+        sweep[i] = static_cast<char>(sweep[i] + 1);
+    benchmark::ClobberMemory();
+}
+
+// The full tick with `wait` between ticks. The players' messages are drained
+// and the inputs set before the wait, so nothing but `wait` runs between two
+// ticks.
+template <void (*Wait)()>
+void room_tick_after(benchmark::State& state) {
     FullRoom r;
     int64_t t = 0;
+    std::vector<double> usec;
+    usec.reserve(static_cast<std::size_t>(state.max_iterations));
     for (auto _ : state) {
         state.PauseTiming();
         r.drain();
-        std::this_thread::sleep_for(std::chrono::microseconds(16000));
         r.steer(++t);
         r.clock.advance(GameConfig::TICK_DT);
+        Wait();
         state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
         r.server.tick_rooms();
+        usec.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)
+                .count());
     }
     state.counters["snakes"] = static_cast<double>(r.room->sim->snake_count());
+    // The mean is at the mercy of the few ticks the host interrupts: the
+    // median and the 90th percentile beside it.
+    std::sort(usec.begin(), usec.end());
+    state.counters["p50_us"] = usec[usec.size() / 2];
+    state.counters["p90_us"] = usec[usec.size() * 9 / 10];
+}
+
+// The live loop's pause between ticks: what the room's state costs when the
+// core has slept (and may have run someone else) since the last tick.
+void BM_FullRoomTickAfterAFrameWait(benchmark::State& state) {
+    room_tick_after<sleep_a_frame>(state);
 }
 BENCHMARK(BM_FullRoomTickAfterAFrameWait)->Unit(benchmark::kMicrosecond)->Iterations(300);
+
+// The same wait spent awake: the caches stay the tick's own.
+void BM_FullRoomTickAfterABusyWait(benchmark::State& state) {
+    room_tick_after<spin_a_frame>(state);
+}
+BENCHMARK(BM_FullRoomTickAfterABusyWait)->Unit(benchmark::kMicrosecond)->Iterations(300);
+
+// Awake, but with every cache swept: the cost of the state alone being cold.
+void BM_FullRoomTickAfterACacheSweep(benchmark::State& state) {
+    room_tick_after<spin_and_sweep_a_frame>(state);
+}
+BENCHMARK(BM_FullRoomTickAfterACacheSweep)->Unit(benchmark::kMicrosecond)->Iterations(300);
+
+// A fixed computation on registers alone (about the tick's length), back to
+// back and after a frame's sleep: what waking costs without any state.
+void fixed_work() {
+    uint64_t x = 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < 40000; ++i) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+    }
+    benchmark::DoNotOptimize(x);
+}
+
+void BM_FixedWork(benchmark::State& state) {
+    for (auto _ : state)
+        fixed_work();
+}
+BENCHMARK(BM_FixedWork)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+
+void BM_FixedWorkAfterAFrameWait(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        sleep_a_frame();
+        state.ResumeTiming();
+        fixed_work();
+    }
+}
+BENCHMARK(BM_FixedWorkAfterAFrameWait)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 // The simulation's share of the same tick: the step alone on the same world.
 void BM_FullRoomSimStepOnly(benchmark::State& state) {

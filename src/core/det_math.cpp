@@ -152,7 +152,7 @@ struct Reduced {
 
 // Payne and Hanek: x * 2/pi modulo 4, in fixed point with 126 fraction bits,
 // from just the bits of 2/pi that reach that window. x is finite, |x| >= 2^19.
-Reduced reduce_large(double x) {
+[[gnu::noinline]] Reduced reduce_large(double x) {
     const uint64_t bits = bits_of(x);
     const int biased = static_cast<int>((bits >> 52) & 0x7ff);
     const uint64_t m = (bits & ((1ull << 52) - 1)) | (1ull << 52);
@@ -190,7 +190,8 @@ Reduced reduce_large(double x) {
     return {f, k & 3u};
 }
 
-Reduced reduce(double x) {
+// Inlined into its callers: most angles take the two quick paths.
+[[gnu::always_inline]] inline Reduced reduce(double x) {
     if (std::fabs(x) <= kPio4.hi) return {{x, 0.0}, 0};
     if (std::fabs(x) >= kMediumAngle) return reduce_large(x);
     const double kd = std::round(x * kTwoOverPi);

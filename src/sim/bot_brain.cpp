@@ -17,6 +17,11 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
+// A squared distance above limit^2 * kBeyondSquare (as computed) has a square
+// root surely at or above the limit, whatever the roundings: such a point fails
+// an exact `sqrt(d2) < limit` test, which the reject skips.
+constexpr double kBeyondSquare = 1.0 + 1e-9;
+
 int64_t ticks_of(double seconds) {
     return static_cast<int64_t>(std::round(seconds * GameConfig::TICK_RATE));
 }
@@ -240,14 +245,20 @@ void BotBrain::think(GameSim& world, SimSnake& snake) {
     const double goal_offset = wrap_angle(goal - me.heading);
     const double probe_offset = std::clamp(goal_offset, -1.35, 1.35);
     const double goal_clear = clearance(world, me.heading + probe_offset, reach);
-    const double ahead_clear =
-        std::abs(probe_offset) < 0.01 ? goal_clear : clearance(world, me.heading, 0.67 * reach);
+    // Straight ahead the unit heading is known: (dx, dy) are sincos(heading).
+    // heading + 0.0 differs from heading only for -0.0, whose probes land on
+    // the same points up to the sign of a zero, which no test below can see.
+    const double ahead_clear = std::abs(probe_offset) < 0.01
+                                   ? goal_clear
+                                   : clearance_along(world, me.dx, me.dy, 0.67 * reach);
     double final_heading = goal;
     last_feeler_search = false;
     if (goal_clear < 1.0 || ahead_clear < 1.0) {
-        const FeelerWalk walk = walk_feelers(
-            goal_offset, probe_offset, goal_clear,
-            [&](double offset) { return clearance(world, me.heading + offset, reach); });
+        const FeelerWalk walk =
+            walk_feelers(goal_offset, probe_offset, goal_clear, [&](double offset) {
+                return offset == 0.0 ? clearance_along(world, me.dx, me.dy, reach)
+                                     : clearance(world, me.heading + offset, reach);
+            });
         final_heading = walk.steer(me.heading);
         if (cruising || walk.best_clear < 1.0) boost = false;
         prey_id = -1;
@@ -278,7 +289,7 @@ void BotBrain::add_capsule(double ax, double ay, double abx, double aby, double 
     c.span = span;
 }
 
-void BotBrain::scan_heads(const GameSim& world, const SimSnake& snake, const BotPassView& pass,
+void BotBrain::scan_heads(const GameSim& world, const SimSnake& snake, BotPassView& pass,
                           double reach_max) {
     const std::vector<BotPassView::Entry>& view = pass.entries();
     const Self& me = self_;
@@ -318,7 +329,7 @@ void BotBrain::scan_heads(const GameSim& world, const SimSnake& snake, const Bot
         // Far snakes touch none of the tests below: skip their direction.
         if (d2 > keep * keep && d2 > near * near && d2 >= flee_limit) continue;
         double odx, ody;
-        dmath::sincos(o.angle, ody, odx);
+        pass.direction(i, odx, ody);
 
         if (d2 <= keep * keep)
             add_capsule(o.x, o.y, odx * span, ody * span, me.hit + o.radius * hitbox + me.safety,
@@ -470,14 +481,20 @@ bool BotBrain::best_food(const GameSim& world, double range, double appetite) {
     const int x0 = grid.coord(cx - half), x1 = grid.coord(cx + half);
     const int y0 = grid.coord(cy - half), y1 = grid.coord(cy + half);
     int best_cell = -1;
+    const double cell_reject = range * range * kBeyondSquare;
     for (int row = y0; row <= y1; ++row) {
+        const double py = (row + 0.5) * grid.cell_size - grid.half_extent;
+        const double oy = py - me.hy;
+        const double oy2 = oy * oy;
+        if (oy2 > cell_reject) continue;
         for (int col = x0; col <= x1; ++col) {
             const int cell = row * grid.dim + col;
             const auto ci = static_cast<std::size_t>(cell);
-            if (grid.cell_count[ci] <= 0) continue;
             const double px = (col + 0.5) * grid.cell_size - grid.half_extent;
-            const double py = (row + 0.5) * grid.cell_size - grid.half_extent;
-            const double ox = px - me.hx, oy = py - me.hy;
+            const double ox = px - me.hx;
+            // Cells surely out of range are passed before their count is read.
+            if (ox * ox + oy2 > cell_reject) continue;
+            if (grid.cell_count[ci] <= 0) continue;
             const double d = length_of(ox, oy);
             if (!(d < range)) continue;
             const double inv = 1.0 / std::max(d, 1.0);
@@ -493,8 +510,11 @@ bool BotBrain::best_food(const GameSim& world, double range, double appetite) {
     }
     int best_pickup = -1;
     const auto& pickups = world.pickups();
+    const double pickup_range = 1.2 * range;
+    const double pickup_reject = pickup_range * pickup_range * kBeyondSquare;
     for (std::size_t i = 0; i < pickups.size(); ++i) {
         const double ox = pickups[i].pos.x - me.hx, oy = pickups[i].pos.y - me.hy;
+        if (ox * ox + oy * oy > pickup_reject) continue;  // surely out of range
         const double d = length_of(ox, oy);
         if (!(d < 1.2 * range)) continue;
         const double inv = 1.0 / std::max(d, 1.0);
@@ -546,6 +566,10 @@ void BotBrain::cull_capsules(double reach) {
 double BotBrain::clearance(const GameSim& world, double dir, double length) const {
     double ux, uy;
     dmath::sincos(dir, uy, ux);
+    return clearance_along(world, ux, uy, length);
+}
+
+double BotBrain::clearance_along(const GameSim& world, double ux, double uy, double length) const {
     for (std::size_t k = 0; k < PROBE_FRACTIONS.size(); ++k) {
         const double l = PROBE_FRACTIONS[k] * length;
         if (blocked(world, self_.hx + ux * l, self_.hy + uy * l))

@@ -128,7 +128,7 @@ class BotBrain {
     };
 
     void reset(GameSim& world, SimSnake& snake);
-    void scan_heads(const GameSim& world, const SimSnake& snake, const BotPassView& pass,
+    void scan_heads(const GameSim& world, const SimSnake& snake, BotPassView& pass,
                     double reach_max);
     void add_capsule(double ax, double ay, double abx, double aby, double radius, int64_t owner,
                      double dist, double span);
@@ -138,6 +138,8 @@ class BotBrain {
     bool best_food(const GameSim& world, double range, double appetite);
     void cull_capsules(double reach);
     double clearance(const GameSim& world, double dir, double length) const;
+    // The same along a known unit direction (ux, uy).
+    double clearance_along(const GameSim& world, double ux, double uy, double length) const;
     bool blocked(const GameSim& world, double px, double py) const;
     void schedule(const GameSim& world, double heading, bool boost);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/det_math.h"
 #include "sim/game_sim.h"
 
 namespace zibble {
@@ -46,7 +47,20 @@ void BotPassView::fill(const GameSim& world) {
     max_seg_hit_ = 0.0;
     for (const float h : world.seg_hit)
         max_seg_hit_ = std::max(max_seg_hit_, static_cast<double>(h));
+    dir_.resize(entries_.size());
+    dir_known_.assign(entries_.size(), 0);
     build_grid();
+}
+
+void BotPassView::direction(int i, double& dx, double& dy) {
+    const auto k = static_cast<std::size_t>(i);
+    Dir& d = dir_[k];
+    if (!dir_known_[k]) {
+        dmath::sincos(entries_[k].angle, d.dy, d.dx);
+        dir_known_[k] = 1;
+    }
+    dx = d.dx;
+    dy = d.dy;
 }
 
 void BotPassView::build_grid() {
@@ -68,16 +82,28 @@ void BotPassView::build_grid() {
     rows_ = static_cast<int>(std::floor((max_y - min_y_) * inv_cell_)) + 1;
     cols_ = std::clamp(cols_, 1, kMaxCellsPerAxis + 1);
     rows_ = std::clamp(rows_, 1, kMaxCellsPerAxis + 1);
-    cell_head_.assign(static_cast<std::size_t>(cols_) * static_cast<std::size_t>(rows_), -1);
-    next_.assign(entries_.size(), -1);
-    // Linked back to front, so every cell lists its entries in ascending order.
-    for (std::size_t i = entries_.size(); i-- > 0;) {
-        const auto c =
-            static_cast<std::size_t>(row(entries_[i].y)) * static_cast<std::size_t>(cols_) +
-            static_cast<std::size_t>(col(entries_[i].x));
-        next_[i] = cell_head_[c];
-        cell_head_[c] = static_cast<int32_t>(i);
+    // Counting sort by cell; entries enter in ascending order, so every cell
+    // lists its entries in ascending order.
+    const std::size_t cells = static_cast<std::size_t>(cols_) * static_cast<std::size_t>(rows_);
+    cell_start_.assign(cells + 1, 0);
+    cell_of_.resize(entries_.size());
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const int32_t c = row(entries_[i].y) * cols_ + col(entries_[i].x);
+        cell_of_[i] = c;
+        cell_start_[static_cast<std::size_t>(c) + 1] += 1;
     }
+    for (std::size_t c = 0; c < cells; ++c)
+        cell_start_[c + 1] += cell_start_[c];
+    by_cell_.resize(entries_.size());
+    // cell_start_[c] serves as the fill cursor of cell c, then is moved back.
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const auto c = static_cast<std::size_t>(cell_of_[i]);
+        by_cell_[static_cast<std::size_t>(cell_start_[c]++)] =
+            CellEntry{entries_[i].x, entries_[i].y, static_cast<int32_t>(i)};
+    }
+    for (std::size_t c = cells; c > 0; --c)
+        cell_start_[c] = cell_start_[c - 1];
+    cell_start_[0] = 0;
 }
 
 int BotPassView::col(double x) const {
@@ -103,17 +129,30 @@ void BotPassView::near(double x, double y, double r, std::vector<int>& out) cons
     const int c0 = col(x - r), c1 = col(x + r);
     const int r0 = row(y - r), r1 = row(y + r);
     for (int ry = r0; ry <= r1; ++ry) {
-        for (int cx = c0; cx <= c1; ++cx) {
-            const auto c = static_cast<std::size_t>(ry) * static_cast<std::size_t>(cols_) +
-                           static_cast<std::size_t>(cx);
-            for (int32_t i = cell_head_[c]; i >= 0; i = next_[static_cast<std::size_t>(i)]) {
-                const Entry& e = entries_[static_cast<std::size_t>(i)];
-                const double dx = e.x - x, dy = e.y - y;
-                if (dx * dx + dy * dy <= r2) out.push_back(i);
-            }
+        // The row's cells are adjacent runs: one span from its first to its last.
+        const auto row_base = static_cast<std::size_t>(ry) * static_cast<std::size_t>(cols_);
+        const auto begin =
+            static_cast<std::size_t>(cell_start_[row_base + static_cast<std::size_t>(c0)]);
+        const auto end =
+            static_cast<std::size_t>(cell_start_[row_base + static_cast<std::size_t>(c1) + 1]);
+        for (std::size_t k = begin; k < end; ++k) {
+            const CellEntry& e = by_cell_[k];
+            const double dx = e.x - x, dy = e.y - y;
+            if (dx * dx + dy * dy <= r2) out.push_back(e.index);
         }
     }
-    std::sort(out.begin(), out.end());
+    // Usually a handful: insertion sort beats the general one there.
+    if (out.size() > 32) {
+        std::sort(out.begin(), out.end());
+        return;
+    }
+    for (std::size_t i = 1; i < out.size(); ++i) {
+        const int v = out[i];
+        std::size_t j = i;
+        for (; j > 0 && out[j - 1] > v; --j)
+            out[j] = out[j - 1];
+        out[j] = v;
+    }
 }
 
 }  // namespace zibble

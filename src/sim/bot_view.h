@@ -50,6 +50,9 @@ class BotPassView {
     // order), into `out`. It may hold a few more entries just beyond r, never
     // fewer: callers apply their own exact distance tests.
     void near(double x, double y, double r, std::vector<int>& out) const;
+    // Unit heading (cos, sin) of entry i: dmath::sincos of its angle, computed
+    // on the first call of the pass and kept, since many bots look at one head.
+    void direction(int i, double& dx, double& dy);
 
   private:
     void fill(const GameSim& world);
@@ -66,8 +69,22 @@ class BotPassView {
     double min_x_ = 0.0, min_y_ = 0.0;
     double inv_cell_ = 0.0;
     int cols_ = 0, rows_ = 0;
-    std::vector<int32_t> cell_head_;  // first entry of each cell, -1 when empty
-    std::vector<int32_t> next_;       // next entry in the same cell, -1 at the end
+    // The entries cell by cell, ascending within a cell: cell c holds
+    // by_cell_[cell_start_[c] .. cell_start_[c + 1]), with the heads beside them
+    // so that a query reads one contiguous run per cell.
+    struct CellEntry {
+        double x = 0.0, y = 0.0;
+        int32_t index = 0;
+    };
+    std::vector<int32_t> cell_start_;
+    std::vector<CellEntry> by_cell_;
+    std::vector<int32_t> cell_of_;  // scratch: each entry's cell
+    // Lazily computed unit headings, valid where dir_known_ is set.
+    struct Dir {
+        double dx = 0.0, dy = 0.0;
+    };
+    std::vector<Dir> dir_;
+    std::vector<uint8_t> dir_known_;
     bool open_ = false;
     bool filled_ = false;
 };

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <set>
 #include <string>
 
+#include "core/det_math.h"
 #include "sim/bot_names.h"
 #include "sim/game_sim.h"
 #include "sim_test_util.h"
@@ -639,6 +641,35 @@ TEST(BotPassView, NearFindsEveryHeadWithinReachInListOrder) {
                 EXPECT_EQ(got, want);
             }
         }
+    }
+}
+
+// The pass view's unit headings are sincos of each entry's angle, bit for bit,
+// and a new pass computes them afresh for the snakes as they then stand.
+TEST(BotPassView, DirectionsAreTheSincosOfTheHeadsAsFilled) {
+    GameSim w(Mode::ENDLESS, 31);
+    w.bot_target_override = 150;
+    w.warm_start();
+    BotPassView view;
+    for (int pass = 0; pass < 3; ++pass) {
+        SCOPED_TRACE(pass);
+        for (int i = 0; i < 20; ++i)
+            w.step();
+        view.open();
+        view.prepare(w);
+        const auto& e = view.entries();
+        ASSERT_FALSE(e.empty());
+        // Twice each: the second answer comes from the kept value.
+        for (int round = 0; round < 2; ++round) {
+            for (std::size_t i = 0; i < e.size(); ++i) {
+                double s = 0.0, c = 0.0, dx = 0.0, dy = 0.0;
+                dmath::sincos(e[i].snake->angle, s, c);
+                view.direction(static_cast<int>(i), dx, dy);
+                ASSERT_EQ(std::memcmp(&dx, &c, sizeof c), 0) << i;
+                ASSERT_EQ(std::memcmp(&dy, &s, sizeof s), 0) << i;
+            }
+        }
+        view.close();
     }
 }
 

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
 
 #include "core/game_config.h"
 #include "net/protocol/codecs.h"
@@ -98,7 +97,7 @@ void RoomEncoder::start(const Simulation& sim, int64_t tick) {
     for (std::size_t i = 0; i < sim.snake_count(); ++i) {
         const SnakeRecord& s = sim.snake_at(i);
         // A snake without a wire id stays unknown, so a later tick describes it.
-        if (wire_id(s.id, tick) >= 0) known_[s.id] = s.alive;
+        if (wire_id(s.id, tick) >= 0) tell(s.id, s.alive);
     }
     sim.for_each_pellet([&](const PelletRecord& p) { pellets_.insert(p.id); });
     for (std::size_t i = 0; i < sim.pickup_count(); ++i)
@@ -106,6 +105,15 @@ void RoomEncoder::start(const Simulation& sim, int64_t tick) {
 }
 
 // --- Snake records ----------------------------------------------------------------------------
+
+void RoomEncoder::tell(int64_t snake_id, bool alive) {
+    known_.insert(snake_id);
+    if (alive) {
+        told_alive_.insert(snake_id);
+    } else {
+        told_alive_.erase(snake_id);
+    }
+}
 
 bool RoomEncoder::snake_record(const SnakeRecord& s, int64_t tick) {
     Protocol::WireSnake& r = record_;
@@ -152,7 +160,7 @@ void RoomEncoder::put_spawn(const SnakeRecord& s, int64_t tick) {
     if (!snake_record(s, tick)) return;  // no wire id: described later
     Protocol::put_snake_spawn(chunks_.writer(), record_);
     chunks_.done();
-    known_[s.id] = s.alive;
+    tell(s.id, s.alive);
     spawned_.insert(s.id);
 }
 
@@ -174,7 +182,7 @@ const TickOutcome& RoomEncoder::encode_events(const Simulation& sim, int64_t tic
     // 1. Snakes the clients were never told of.
     for (std::size_t i = 0; i < sim.snake_count(); ++i) {
         const SnakeRecord& s = sim.snake_at(i);
-        if (!known_.count(s.id)) put_spawn(s, tick);
+        if (!known_.contains(s.id)) put_spawn(s, tick);
     }
 
     // 2. The simulation's events, in their order.
@@ -190,16 +198,15 @@ const TickOutcome& RoomEncoder::encode_events(const Simulation& sim, int64_t tic
                     Protocol::EvPelletEat{static_cast<uint32_t>(e.id), ids_.lookup(e.eater)});
                 break;
             case SimEventType::SNAKE_SPAWN:
-                if (spawned_.count(e.id)) break;
+                if (spawned_.contains(e.id)) break;
                 if (const SnakeRecord* s = sim.find_snake(e.id)) put_spawn(*s, tick);
                 break;
             case SimEventType::SNAKE_DIE: {
                 // A second die entry of one snake in a pass is a duplicate: it is
                 // left out and its kill is not credited again.
-                if (!died_.insert(e.id).second) break;
+                if (!died_.insert(e.id)) break;
                 if (e.cause != DeathCause::NUKE) outcome_.kills.push_back({e.killer, e.id});
-                auto known = known_.find(e.id);
-                if (known != known_.end()) known->second = false;
+                told_alive_.erase(e.id);
                 const int wid = ids_.lookup(e.id);
                 if (wid < 0) break;
                 Protocol::EvSnakeDie die;
@@ -290,11 +297,11 @@ const TickOutcome& RoomEncoder::encode_events(const Simulation& sim, int64_t tic
     // 3. Alive flags that changed without an event.
     for (std::size_t i = 0; i < sim.snake_count(); ++i) {
         const SnakeRecord& s = sim.snake_at(i);
-        auto it = known_.find(s.id);
-        if (it == known_.end()) continue;
-        if (s.alive && !it->second && !spawned_.count(s.id)) {
+        if (!known_.contains(s.id)) continue;
+        const bool told_alive = told_alive_.contains(s.id);
+        if (s.alive && !told_alive && !spawned_.contains(s.id)) {
             put_spawn(s, tick);
-        } else if (!s.alive && it->second && !died_.count(s.id)) {
+        } else if (!s.alive && told_alive && !died_.contains(s.id)) {
             const int wid = ids_.lookup(s.id);
             if (wid >= 0) {
                 Protocol::EvSnakeDie die;
@@ -304,16 +311,18 @@ const TickOutcome& RoomEncoder::encode_events(const Simulation& sim, int64_t tic
                 chunks_.add(die);
             }
         }
-        it->second = s.alive;
+        tell(s.id, s.alive);
     }
 
     // 4. Snakes that vanished.
     std::vector<int64_t> gone;
-    for (const auto& [id, alive] : known_)
+    known_.for_each([&](int64_t id) {
         if (!sim.find_snake(id)) gone.push_back(id);
+    });
     std::sort(gone.begin(), gone.end());
     for (int64_t id : gone) {
         known_.erase(id);
+        told_alive_.erase(id);
         const int wid = ids_.lookup(id);
         if (wid >= 0) chunks_.add(Protocol::EvSnakeRemove{wid});
         ids_.release(id, tick);
@@ -321,8 +330,9 @@ const TickOutcome& RoomEncoder::encode_events(const Simulation& sim, int64_t tic
 
     // 5. Pickups, every tick.
     std::vector<int64_t> taken;
-    for (int64_t id : pickups_)
+    pickups_.for_each([&](int64_t id) {
         if (!sim.has_pickup(id)) taken.push_back(id);
+    });
     std::sort(taken.begin(), taken.end());
     for (int64_t id : taken) {
         pickups_.erase(id);
@@ -330,15 +340,16 @@ const TickOutcome& RoomEncoder::encode_events(const Simulation& sim, int64_t tic
     }
     for (std::size_t i = 0; i < sim.pickup_count(); ++i) {
         const Pickup& k = sim.pickup_at(i);
-        if (pickups_.insert(k.id).second)
+        if (pickups_.insert(k.id))
             chunks_.add(Protocol::EvPickupAdd{{static_cast<uint32_t>(k.id), k.pos, k.kind}});
     }
 
     // 6. Pellets, once a second.
     if (tick % GameConfig::TICK_RATE == 0) {
         std::vector<int64_t> lost;
-        for (int64_t id : pellets_)
+        pellets_.for_each([&](int64_t id) {
             if (!sim.has_pellet(id)) lost.push_back(id);
+        });
         std::sort(lost.begin(), lost.end());
         for (int64_t id : lost) {
             pellets_.erase(id);
@@ -346,7 +357,7 @@ const TickOutcome& RoomEncoder::encode_events(const Simulation& sim, int64_t tic
         }
         if (sim.pellet_count() != pellets_.size()) {
             sim.for_each_pellet([&](const PelletRecord& p) {
-                if (pellets_.insert(p.id).second)
+                if (pellets_.insert(p.id))
                     chunks_.add(
                         Protocol::EvPelletAdd{pellet_record(p.id, p.pos, p.value, p.color)});
             });

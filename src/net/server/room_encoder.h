@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -22,6 +21,7 @@
 #include "net/protocol/events.h"
 #include "net/protocol/records.h"
 #include "net/protocol/server_messages.h"
+#include "net/server/id_set.h"
 #include "net/server/room_log.h"
 #include "net/server/wire_ids.h"
 #include "sim/sim_interface.h"
@@ -88,27 +88,30 @@ class RoomEncoder {
     WireIds& wire_ids() { return ids_; }
     const WireIds& wire_ids() const { return ids_; }
     // What the clients were told of pellets and pickups.
-    bool told_pellet(int64_t id) const { return pellets_.count(id) != 0; }
-    bool told_pickup(int64_t id) const { return pickups_.count(id) != 0; }
+    bool told_pellet(int64_t id) const { return pellets_.contains(id); }
+    bool told_pickup(int64_t id) const { return pickups_.contains(id); }
 
   private:
     int wire_id(int64_t sim_id, int64_t tick);
     bool snake_record(const SnakeRecord& s, int64_t tick);  // into record_
+    void tell(int64_t snake_id, bool alive);
     void put_spawn(const SnakeRecord& s, int64_t tick);
 
     std::string code_;
     int mode_ = 0;
     LogSink log_;
     WireIds ids_;
-    std::unordered_map<int64_t, bool> known_;  // snake id to the alive flag last told
-    std::unordered_set<int64_t> pellets_;
-    std::unordered_set<int64_t> pickups_;
+    // Snakes the clients were told of, and those of them last told alive.
+    IdSet known_;
+    IdSet told_alive_;
+    IdSet pellets_;
+    IdSet pickups_;
     std::unordered_map<int64_t, std::vector<int>> hunters_of_;
     std::vector<Protocol::Bytes> pending_;
     // Scratch of one encode pass.
     Protocol::EventChunkWriter chunks_;
-    std::unordered_set<int64_t> spawned_;
-    std::unordered_set<int64_t> died_;
+    IdSet spawned_;
+    IdSet died_;
     Protocol::WireSnake record_;
     TickOutcome outcome_;
     // The prepared leaderboard.

@@ -16,6 +16,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 
@@ -24,6 +25,7 @@
 #include "platform/ws/ws_client.h"
 #include "platform/ws/ws_forwarded.h"
 #include "platform/ws/ws_io_impl.h"
+#include "platform/ws/ws_read_readiness.h"
 #include "platform/ws/ws_server.h"
 
 namespace zibble {
@@ -61,7 +63,7 @@ struct DeferredFn : Deferred {
 // message, and on loopback every message's receiving side too, costs the
 // kernel a send of its own. Frames stay whole and in order, control frames
 // included; a teardown waits until everything gathered is written.
-class CoalescingStream {
+class CoalescingStream : public ReadReadiness::Waiter {
   public:
     using next_layer_type = beast::tcp_stream;
     using lowest_layer_type = beast::tcp_stream;  // what TLS over this layer asks for
@@ -87,9 +89,38 @@ class CoalescingStream {
         on_error_ = std::move(on_error);
     }
 
+    ~CoalescingStream() override {
+        if (auto r = readiness_.lock()) r->forget(*this);
+    }
+
+    // From here on a read that follows one which emptied the socket waits
+    // in `readiness` for data instead of asking the socket at once.
+    void hold_reads_in(const std::shared_ptr<ReadReadiness>& readiness) {
+        if (readiness->watch(next_.socket().native_handle(), *this)) readiness_ = readiness;
+    }
+
+    // Gathered bytes are written to the socket at once where it takes them
+    // (the socket is switched to non-blocking calls for that).
+    void write_at_once() {
+        error_code ec;
+        next_.socket().non_blocking(true, ec);
+        write_at_once_ = !ec;
+    }
+
     template <class MutableBufferSequence, class ReadHandler>
     auto async_read_some(const MutableBufferSequence& buffers, ReadHandler&& handler) {
-        return next_.async_read_some(buffers, std::forward<ReadHandler>(handler));
+        return asio::async_initiate<ReadHandler, void(error_code, std::size_t)>(
+            [this](auto&& h, const MutableBufferSequence& b) {
+                auto readiness = readiness_.lock();
+                if (readiness && drained_ && !held_read_) {
+                    held_read_ = make_deferred(
+                        [this, b, h = std::move(h)]() mutable { read_now(b, std::move(h)); });
+                    readiness->hold(*this);
+                    return;
+                }
+                read_now(b, std::move(h));
+            },
+            handler, buffers);
     }
 
     template <class ConstBufferSequence, class WriteHandler>
@@ -121,6 +152,37 @@ class CoalescingStream {
             handler, buffers);
     }
 
+    // Appends one whole unmasked frame (a server's message) as the
+    // WebSocket stream would write it; false once the socket has failed.
+    bool append_frame(std::span<const uint8_t> payload, bool text) {
+        if (error_) return false;
+        uint8_t head[10];
+        std::size_t h = 0;
+        head[h++] = static_cast<uint8_t>(0x80 | (text ? 0x1 : 0x2));  // FIN, opcode
+        const std::uint64_t n = payload.size();
+        if (n <= 125) {
+            head[h++] = static_cast<uint8_t>(n);
+        } else if (n <= 0xFFFF) {
+            head[h++] = 126;
+            head[h++] = static_cast<uint8_t>(n >> 8);
+            head[h++] = static_cast<uint8_t>(n);
+        } else {
+            head[h++] = 127;
+            for (int shift = 56; shift >= 0; shift -= 8)
+                head[h++] = static_cast<uint8_t>(n >> shift);
+        }
+        pending_.insert(pending_.end(), head, head + h);
+        pending_.insert(pending_.end(), payload.begin(), payload.end());
+        appended_ += h + payload.size();
+        // No completion follows this frame: a flush already due takes it along.
+        if (flush_scheduled_) {
+            seen_ = appended_;
+        } else {
+            schedule_flush();
+        }
+        return true;
+    }
+
     // Bytes handed to this layer so far; those written to the socket so far.
     std::uint64_t appended() const { return appended_; }
     std::uint64_t written() const { return written_; }
@@ -141,9 +203,30 @@ class CoalescingStream {
         pending_.clear();
         release_held();
         run_drained();
+        resume();  // a held read learns that the socket is closed
     }
 
+    void resume() override {
+        if (!held_read_) return;
+        auto fn = std::move(held_read_);
+        fn->run();
+    }
+    bool socket_closed() const override { return !next_.socket().is_open(); }
+
   private:
+    // A short read took all the socket had: the next read would find it
+    // empty, unless something arrived since.
+    template <class Buffers, class Handler>
+    void read_now(const Buffers& b, Handler&& h) {
+        const std::size_t want = asio::buffer_size(b);
+        auto ex = asio::get_associated_executor(h, next_.get_executor());
+        next_.async_read_some(b, asio::bind_executor(ex, [this, want, h = std::forward<Handler>(h)](
+                                                             error_code ec, std::size_t n) mutable {
+                                  drained_ = !ec && n > 0 && n < want;
+                                  std::move(h)(ec, n);
+                              }));
+    }
+
     template <class F>
     static std::unique_ptr<Deferred> make_deferred(F&& fn) {
         return std::make_unique<DeferredFn<std::decay_t<F>>>(std::forward<F>(fn));
@@ -190,8 +273,21 @@ class CoalescingStream {
         if (!keep) return;
         flushing_ = true;
         std::swap(pending_, in_flight_);
-        asio::async_write(next_, asio::buffer(in_flight_),
-                          [this, keep](error_code ec, std::size_t n) { on_flushed(ec, n); });
+        std::size_t sent = 0;
+        if (write_at_once_) {
+            // Most writes go out whole at once: tried right here, with no
+            // asynchronous operation; what the socket does not take yet is
+            // written as it can.
+            error_code ec;
+            sent = next_.socket().write_some(asio::buffer(in_flight_), ec);
+            const bool would_block = ec == asio::error::would_block || ec == asio::error::try_again;
+            if (ec && !would_block) return on_flushed(ec, 0);
+            if (ec) sent = 0;
+            if (sent == in_flight_.size()) return on_flushed(error_code(), sent);
+        }
+        asio::async_write(
+            next_, asio::buffer(in_flight_.data() + sent, in_flight_.size() - sent),
+            [this, keep, sent](error_code ec, std::size_t n) { on_flushed(ec, sent + n); });
     }
 
     void on_flushed(error_code ec, std::size_t n) {
@@ -237,6 +333,10 @@ class CoalescingStream {
     std::unique_ptr<Deferred> on_drained_;
     std::unique_ptr<Deferred> held_;  // a write completion waiting for the socket
     std::size_t max_pending_ = 65536;
+    std::weak_ptr<ReadReadiness> readiness_;
+    std::unique_ptr<Deferred> held_read_;  // a read waiting for data
+    bool drained_ = false;
+    bool write_at_once_ = false;
 };
 
 // The WebSocket stream tears the connection down through these: first what
@@ -265,6 +365,9 @@ struct LinkCore {
     bool close_requested = false;
     bool finished = false;
     bool flooded = false;  // closed for sending control frames beyond its budget
+    // A server's messages are framed straight into the gathering layer: an
+    // unmasked frame needs nothing of the WebSocket stream's write machinery.
+    bool frames_direct = false;
 
     virtual void start_read() = 0;
     virtual void delivered(std::size_t size) = 0;
@@ -427,6 +530,14 @@ struct BasicLink : LinkCore, std::enable_shared_from_this<BasicLink<Next>> {
         if (close_requested) return WsError::Closing;
         if (outq.size() + staged.size() >= limits.max_queued) return WsError::QueueFull;
         if (out_bytes + bytes.size() > limits.outbound_buffer) return WsError::BufferFull;
+        if (frames_direct && outq.empty() && !writing) {
+            // A stream past its close (the peer's close frame was read) takes
+            // nothing more: its closed event is on its way.
+            if (!ws.is_open() || !gather().append_frame(bytes, text)) return WsError::Ok;
+            out_bytes += bytes.size();
+            staged.push_back(Staged{gather().appended(), bytes.size()});
+            return WsError::Ok;
+        }
         outq.push_back(OutMessage{std::vector<uint8_t>(bytes.begin(), bytes.end()), text});
         out_bytes += bytes.size();
         start_write();
@@ -516,9 +627,10 @@ using TlsLink = BasicLink<beast::ssl_stream<CoalescingStream>>;
 // Server
 
 struct WsServer::Impl : LinkOwner, std::enable_shared_from_this<WsServer::Impl> {
-    Impl(asio::io_context& c, const WsLimits& l)
-        : io(c), limits(l), retry_timer(c), sweep_timer(c) {}
+    Impl(WsIo::Impl& c, const WsLimits& l)
+        : io_impl(c), io(c.io), limits(l), retry_timer(io), sweep_timer(io) {}
 
+    WsIo::Impl& io_impl;
     asio::io_context& io;
     WsLimits limits;
     std::optional<tcp::acceptor> acceptor;
@@ -762,6 +874,11 @@ struct WsServer::Impl : LinkOwner, std::enable_shared_from_this<WsServer::Impl> 
             return;
         }
         link->ws.binary(true);
+        // The loop polls every frame: reads that found the socket empty wait
+        // for data there (see ReadReadiness).
+        link->gather().hold_reads_in(io_impl.read_readiness());
+        link->frames_direct = true;
+        link->gather().write_at_once();
         link->id = next_id;
         next_id = next_id == INT_MAX ? 1 : next_id + 1;
         links[link->id] = link;
@@ -845,7 +962,7 @@ WsServer::WsServer(const WsLimits& limits, WsIo* io) {
         own_io_ = std::make_unique<WsIo>();
         io = own_io_.get();
     }
-    impl_ = std::make_shared<Impl>(io->impl().io, limits);
+    impl_ = std::make_shared<Impl>(io->impl(), limits);
     io_ = io;
 }
 

@@ -23,12 +23,14 @@ WsIo::~WsIo() = default;
 std::size_t WsIo::poll() {
     auto& io = impl_->io;
     if (io.stopped()) io.restart();
+    impl_->resume_ready_reads();
     return io.poll();
 }
 
 std::size_t WsIo::poll(std::size_t max_handlers, double max_seconds) {
     auto& io = impl_->io;
     if (io.stopped()) io.restart();
+    impl_->resume_ready_reads();
     const auto until = deadline_after(max_seconds);
     std::size_t ran = 0;
     while (ran < max_handlers && io.poll_one() == 1) {
@@ -42,6 +44,7 @@ void WsIo::pause(double seconds) {
     if (seconds <= 0) return;
     auto& io = impl_->io;
     if (io.stopped()) io.restart();
+    impl_->resume_ready_reads();
     const auto until = deadline_after(seconds);
     // What the frame queued (its writes above all) goes out before the
     // sleep; a long queue is worked on up to the end of the pause.
@@ -58,6 +61,7 @@ void WsIo::wait(double seconds) {
     const auto until = deadline_after(seconds);
     while (SteadyClock::now() < until) {
         if (io.stopped()) io.restart();
+        impl_->resume_ready_reads();
         io.run_until(until);
         // run_until returns early only when the context ran out of work.
         if (SteadyClock::now() < until && io.stopped()) {

@@ -8,6 +8,10 @@ namespace zibble {
 // Nothing runs by itself: `poll` runs the handlers that are ready now, `wait`
 // lets I/O progress for a while (for frame pacing). Neither delivers events to
 // the program; each server and client hands them out from its own `poll`.
+// A server connection whose last read emptied its socket waits for more data
+// without asking the socket again: `poll`, `pause` and `wait` start by letting
+// those that received something read on, so what such a connection receives
+// during a `wait` is read at the next poll.
 class WsIo {
   public:
     WsIo();

@@ -385,6 +385,99 @@ TEST(WsTransport, PauseSendsWhatIsQueuedAndLeavesReadingToTheNextPoll) {
     EXPECT_EQ(rig.server_events.back().data, pattern(40, 9));
 }
 
+// A server, and a client on an I/O context of its own that moves only when
+// the test says so.
+struct ApartRig {
+    Rig rig;
+    WsIo client_io;
+    Client client{client_io};
+    int peer = 0;
+
+    explicit ApartRig(WsLimits limits = {}) : rig(limits) {
+        EXPECT_TRUE(client.ws.connect(rig.url()));
+        EXPECT_TRUE(pump_both_until([&] {
+            return connected_peer(rig) != 0 && client.count(WsEvent::Kind::Connected) == 1;
+        }));
+        peer = connected_peer(rig);
+    }
+    bool pump_both_until(const std::function<bool()>& done) {
+        const auto until = Clock::now() + std::chrono::seconds(5);
+        while (Clock::now() < until && !done()) {
+            rig.pump_once();
+            client_io.poll();
+            client.drain();
+            client_io.wait(0.001);
+        }
+        return done();
+    }
+    // The client's message is on the server's socket when this returns.
+    void client_sends(const std::vector<uint8_t>& bytes) {
+        ASSERT_EQ(client.ws.send(bytes), WsError::Ok);
+        const auto until = Clock::now() + std::chrono::seconds(5);
+        while (client.ws.backlog_bytes() > 0 && Clock::now() < until)
+            client_io.poll();
+        ASSERT_EQ(client.ws.backlog_bytes(), 0u);
+    }
+};
+
+// A connection that read all its socket had waits for more without asking
+// the socket again; what comes later is read by the very next poll.
+TEST(WsTransport, MessagesOneAtATimeAreEachReadByTheNextPoll) {
+    ApartRig r;
+    for (uint8_t i = 0; i < 6; ++i) {
+        r.client_sends(pattern(20 + i * 50, i));
+        r.rig.pump_once();
+        ASSERT_EQ(r.rig.count(WsEvent::Kind::Packet), i + 1) << "message " << int(i);
+        EXPECT_EQ(r.rig.server_events.back().data, pattern(20 + i * 50, i));
+        // Quiet polls in between find nothing and lose nothing.
+        r.rig.pump_once();
+        r.rig.io.pause(0.002);
+    }
+    // Two at once, and one larger than a read takes at a time.
+    r.client_sends(pattern(10, 1));
+    ASSERT_EQ(r.client.ws.send(pattern(60000, 2)), WsError::Ok);
+    ASSERT_TRUE(r.pump_both_until([&] { return r.rig.count(WsEvent::Kind::Packet) == 8; }));
+    EXPECT_EQ(r.rig.server_events[r.rig.server_events.size() - 2].data, pattern(10, 1));
+    EXPECT_EQ(r.rig.server_events.back().data, pattern(60000, 2));
+}
+
+// More than the socket takes: what it does not take at once goes out as the
+// client reads, whole and in order.
+TEST(WsTransport, AServerBacklogBeyondTheSocketArrivesWholeOnceTheClientReads) {
+    WsLimits limits;
+    limits.outbound_buffer = 32 << 20;  // beyond what loopback buffers hold
+    limits.max_queued = 1000;
+    ApartRig r(limits);
+    constexpr int COUNT = 500;
+    for (int i = 0; i < COUNT; ++i)
+        ASSERT_EQ(r.rig.server.send(r.peer, pattern(60000, static_cast<uint8_t>(i))), WsError::Ok);
+    for (int i = 0; i < 20; ++i) {
+        r.rig.pump_once();
+        r.rig.io.pause(0.001);
+    }
+    EXPECT_GT(r.rig.server.backlog_bytes(r.peer), 0u);  // the client has not read yet
+    ASSERT_TRUE(r.pump_both_until([&] { return r.client.count(WsEvent::Kind::Packet) == COUNT; }));
+    const auto got = r.client.packets();
+    for (int i = 0; i < COUNT; ++i)
+        ASSERT_EQ(got[i], pattern(60000, static_cast<uint8_t>(i))) << i;
+    EXPECT_EQ(r.rig.server.backlog_bytes(r.peer), 0u);
+}
+
+// The keep-alive timeout closes the socket under a read that waits for data:
+// the connection still ends and is reported.
+TEST(WsTransport, APeerThatGoesSilentIsCutOffByTheIdleTimeout) {
+    WsLimits limits;
+    limits.idle_timeout = 0.4;
+    ApartRig r(limits);
+    r.client_sends(pattern(30, 3));
+    ASSERT_TRUE(r.rig.pump_until([&] { return r.rig.count(WsEvent::Kind::Packet) == 1; }));
+    // From here the client neither reads nor answers the server's ping.
+    const auto t0 = Clock::now();
+    ASSERT_TRUE(r.rig.pump_until([&] { return r.rig.count(WsEvent::Kind::Disconnected) == 1; }, 3));
+    EXPECT_GT(Clock::now() - t0, std::chrono::milliseconds(150));
+    EXPECT_EQ(r.rig.server.connection_count(), 0u);
+}
+
 }  // namespace
 }  // namespace zibble
 
