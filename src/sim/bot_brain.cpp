@@ -197,8 +197,10 @@ void BotBrain::think(GameSim& world, SimSnake& snake) {
         const double lead = std::clamp(d / GameConfig::BOOST_SPEED, 0.2, 0.9);
         const double ahead =
             world.speed_of(*prey, prey->boosting) * lead + 2.0 * prey->radius + 2.0 * me.radius;
-        const double ax = ph.x + dmath::cos(prey->angle) * ahead;
-        const double ay = ph.y + dmath::sin(prey->angle) * ahead;
+        double sa, ca;
+        dmath::sincos(prey->angle, sa, ca);
+        const double ax = ph.x + ca * ahead;
+        const double ay = ph.y + sa * ahead;
         goal = dmath::atan2(ay - me.hy, ax - me.hx);
         const double boost_range = tier == Tier::HARD ? 420.0 : 260.0;
         boost = d < boost_range && me.mass > GameConfig::BOOST_MIN_MASS + 8.0;
@@ -406,8 +408,7 @@ bool BotBrain::punch_target(const GameSim& world, const SimSnake& snake, double&
     double sx = me.hx - it.pos.x, sy = me.hy - it.pos.y;
     const double sl = length_of(sx, sy);
     if (sl < 0.001) {
-        sx = dmath::cos(me.heading + kPi / 2.0);
-        sy = dmath::sin(me.heading + kPi / 2.0);
+        dmath::sincos(me.heading + kPi / 2.0, sy, sx);
     } else {
         sx /= sl;
         sy /= sl;
@@ -516,7 +517,7 @@ bool BotBrain::best_food(const GameSim& world, double range, double appetite) {
         const double ox = pickups[i].pos.x - me.hx, oy = pickups[i].pos.y - me.hy;
         if (ox * ox + oy * oy > pickup_reject) continue;  // surely out of range
         const double d = length_of(ox, oy);
-        if (!(d < 1.2 * range)) continue;
+        if (!(d < pickup_range)) continue;
         const double inv = 1.0 / std::max(d, 1.0);
         const double facing = me.dx * ox * inv + me.dy * oy * inv;
         const double score = PICKUP_SCORE * appetite * (0.6 + 0.4 * facing) / (d + 90.0);

@@ -280,7 +280,9 @@ void GameSim::place_snake_arc(int64_t id, double ring_radius, double ring_angle,
     pts.clear();
     for (int64_t i = 0; i <= n; ++i) {
         const double a = ring_angle - sign * static_cast<double>(n - i) * step / r;
-        pts.push_back(Vec2::of(r * dmath::cos(a), r * dmath::sin(a)));
+        double sa, ca;
+        dmath::sincos(a, sa, ca);
+        pts.push_back(Vec2::of(r * ca, r * sa));
     }
     s.path.head = pts.back();
     double total = 0.0;

@@ -23,7 +23,9 @@ constexpr int64_t kUnlimited = int64_t{1} << 30;
 Vec2 GameSim::random_in_disc(double r) {
     const double a = 2.0 * kPi * rng.randf();
     const double d = r * std::sqrt(rng.randf());
-    return Vec2::of(d * dmath::cos(a), d * dmath::sin(a));
+    double sa, ca;
+    dmath::sincos(a, sa, ca);
+    return Vec2::of(d * ca, d * sa);
 }
 
 Vec2 GameSim::clamp_into_arena(Vec2 p, double margin) const {

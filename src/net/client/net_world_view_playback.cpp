@@ -236,8 +236,9 @@ void NetWorldView::extrapolate(const NetSnake& ns, int i, double rt, Vec2& out_p
     };
     const double limit = head_limit(radius);
     for (int s = 0; s < steps; ++s) {
-        const double a = heading(s * h + h / 2.0);
-        p = Vec2::of(p.x + dmath::cos(a) * speed * h, p.y + dmath::sin(a) * speed * h);
+        double sa, ca;
+        dmath::sincos(heading(s * h + h / 2.0), sa, ca);
+        p = Vec2::of(p.x + ca * speed * h, p.y + sa * speed * h);
         const double len = p.length();
         if (len > limit) p = p * static_cast<float>(limit / len);
     }

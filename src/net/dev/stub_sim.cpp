@@ -189,7 +189,9 @@ void StubSim::place_snake(int64_t id, Vec2 head, double angle, double mass) {
 Vec2 StubSim::random_in_disc(double radius) {
     double a = rng_.randf() * 2.0 * std::numbers::pi;
     double d = std::sqrt(rng_.randf()) * std::max(radius, 0.0);
-    return Vec2::of(dmath::cos(a) * d, dmath::sin(a) * d);
+    double sa, ca;
+    dmath::sincos(a, sa, ca);
+    return Vec2::of(ca * d, sa * d);
 }
 
 Vec2 StubSim::spawn_point(const StubSnake& /*s*/) {

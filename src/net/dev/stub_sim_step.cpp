@@ -138,7 +138,9 @@ void StubSim::move_snake(StubSnake& s, double dt) {
 
     Vec2 from = s.head();
     double step = speed * dt;
-    Vec2 next = Vec2::of(from.x + dmath::cos(s.angle) * step, from.y + dmath::sin(s.angle) * step);
+    double sa, ca;
+    dmath::sincos(s.angle, sa, ca);
+    Vec2 next = Vec2::of(from.x + ca * step, from.y + sa * step);
     // The wall stops a snake; it does not kill.
     double limit = std::max(arena_radius - s.radius, 0.0);
     double dist = next.length();

@@ -340,51 +340,6 @@ TEST(WsTransport, EveryInterfaceListenerServesLoopback) {
     EXPECT_EQ(c.state(), WsClient::State::Open);
 }
 
-// A server that pauses between frames (as the room server does) sends what
-// it queued before it sleeps, and reads what came in meanwhile at its next
-// poll. The client runs on an I/O context of its own, so only the server's
-// own calls can move the server's bytes.
-TEST(WsTransport, PauseSendsWhatIsQueuedAndLeavesReadingToTheNextPoll) {
-    Rig rig;
-    WsIo client_io;
-    Client c(client_io);
-    ASSERT_TRUE(c.ws.connect(rig.url()));
-    auto pump_both_until = [&](const std::function<bool()>& done) {
-        const auto until = Clock::now() + std::chrono::seconds(5);
-        while (Clock::now() < until && !done()) {
-            rig.pump_once();
-            client_io.poll();
-            c.drain();
-            client_io.wait(0.001);
-        }
-        return done();
-    };
-    ASSERT_TRUE(pump_both_until(
-        [&] { return connected_peer(rig) != 0 && c.count(WsEvent::Kind::Connected) == 1; }));
-    const int peer = connected_peer(rig);
-
-    for (uint8_t i = 0; i < 3; ++i)
-        ASSERT_EQ(rig.server.send(peer, pattern(100 + i, i)), WsError::Ok);
-    rig.io.pause(0.002);
-    EXPECT_EQ(rig.server.backlog_bytes(peer), 0u);
-    // From here only the client moves.
-    const auto until = Clock::now() + std::chrono::seconds(5);
-    while (c.count(WsEvent::Kind::Packet) < 3 && Clock::now() < until) {
-        client_io.wait(0.001);
-        c.drain();
-    }
-    ASSERT_EQ(c.count(WsEvent::Kind::Packet), 3);
-    for (uint8_t i = 0; i < 3; ++i)
-        EXPECT_EQ(c.packets()[i], pattern(100 + i, i));
-
-    // Sent while the server sleeps: nothing is lost, it comes at a later poll.
-    ASSERT_EQ(c.ws.send(pattern(40, 9)), WsError::Ok);
-    client_io.poll();
-    rig.io.pause(0.005);
-    ASSERT_TRUE(rig.pump_until([&] { return rig.count(WsEvent::Kind::Packet) == 1; }));
-    EXPECT_EQ(rig.server_events.back().data, pattern(40, 9));
-}
-
 // A server, and a client on an I/O context of its own that moves only when
 // the test says so.
 struct ApartRig {
@@ -419,6 +374,38 @@ struct ApartRig {
         ASSERT_EQ(client.ws.backlog_bytes(), 0u);
     }
 };
+
+// A server that pauses between frames (as the room server does) sends what
+// it queued before it sleeps, and reads what came in meanwhile at its next
+// poll. The client runs on an I/O context of its own, so only the server's
+// own calls can move the server's bytes.
+TEST(WsTransport, PauseSendsWhatIsQueuedAndLeavesReadingToTheNextPoll) {
+    ApartRig r;
+    Rig& rig = r.rig;
+    Client& c = r.client;
+    const int peer = r.peer;
+
+    for (uint8_t i = 0; i < 3; ++i)
+        ASSERT_EQ(rig.server.send(peer, pattern(100 + i, i)), WsError::Ok);
+    rig.io.pause(0.002);
+    EXPECT_EQ(rig.server.backlog_bytes(peer), 0u);
+    // From here only the client moves.
+    const auto until = Clock::now() + std::chrono::seconds(5);
+    while (c.count(WsEvent::Kind::Packet) < 3 && Clock::now() < until) {
+        r.client_io.wait(0.001);
+        c.drain();
+    }
+    ASSERT_EQ(c.count(WsEvent::Kind::Packet), 3);
+    for (uint8_t i = 0; i < 3; ++i)
+        EXPECT_EQ(c.packets()[i], pattern(100 + i, i));
+
+    // Sent while the server sleeps: nothing is lost, it comes at a later poll.
+    ASSERT_EQ(c.ws.send(pattern(40, 9)), WsError::Ok);
+    r.client_io.poll();
+    rig.io.pause(0.005);
+    ASSERT_TRUE(rig.pump_until([&] { return rig.count(WsEvent::Kind::Packet) == 1; }));
+    EXPECT_EQ(rig.server_events.back().data, pattern(40, 9));
+}
 
 // A connection that read all its socket had waits for more without asking
 // the socket again; what comes later is read by the very next poll.
