@@ -211,7 +211,10 @@ void RoomServer::frame() {
 }
 
 void RoomServer::tick_rooms() {
-    for (const std::string& code : rooms_.codes()) {
+    // By code: a room's tick may remove rooms. The list is a member, so a
+    // tick allocates nothing for it.
+    rooms_.codes(tick_codes_);
+    for (const std::string& code : tick_codes_) {
         if (Room* room = rooms_.find(code)) tick_room(*room);
     }
 }
