@@ -193,7 +193,10 @@ void GameSim::eat(SimSnake& s) {
     std::size_t found = 0;
     for (int row = y0; row <= y1; ++row) {
         for (int col = x0; col <= x1; ++col) {
-            for (int slot = g.cell_head[static_cast<std::size_t>(row * g.dim + col)]; slot >= 0;
+            const auto cell = static_cast<std::size_t>(row * g.dim + col);
+            // Cells with no item within reach are passed unwalked.
+            if (g.cell_sum[cell].empty() || g.cell_beyond(col, row, head, reach_sq)) continue;
+            for (int slot = g.cell_head[cell]; slot >= 0;
                  slot = g.items[static_cast<std::size_t>(slot)].nxt) {
                 if (head.distance_squared_to(g.items[static_cast<std::size_t>(slot)].pos) >
                     reach_sq)
