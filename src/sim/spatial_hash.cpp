@@ -23,6 +23,16 @@ void SpatialHash::set_extent(double he) {
     if (!counted_) return;
     cell_count.assign(n, 0);
     cell_sum.assign(n, CellSummary{});
+    cell_bits.assign((n + 63) / 64, 0);
+}
+
+void SpatialHash::mark(int cell, bool on) {
+    const auto c = static_cast<std::size_t>(cell);
+    const uint64_t bit = uint64_t{1} << (c & 63);
+    if (on)
+        cell_bits[c >> 6] |= bit;
+    else
+        cell_bits[c >> 6] &= ~bit;
 }
 
 // The 256th of cell c's side holding v, clamped to the cell (an item of an
@@ -120,6 +130,7 @@ int SpatialHash::insert(Vec2 p, int32_t d, float v) {
     cell_count[static_cast<std::size_t>(cell)] += 1;
     cell_sum[static_cast<std::size_t>(cell)].value += v;
     grow_box(cell, p);
+    mark(cell, true);
     ++used;
     return s;
 }
@@ -135,6 +146,7 @@ void SpatialHash::remove(int slot) {
     if (--cell_count[c] <= 0) {
         cell_count[c] = 0;
         s = CellSummary{};  // no rounding drift left behind
+        mark(cell, false);
     } else {
         s.value -= value[i];
         // Only an item on the box's edge can make it shrink.
@@ -169,6 +181,7 @@ void SpatialHash::rebuild_extent(double new_half_extent) {
         cell_count[static_cast<std::size_t>(cell)] += 1;
         cell_sum[static_cast<std::size_t>(cell)].value += value[i];
         grow_box(cell, items[i].pos);
+        mark(cell, true);
     }
 }
 

@@ -79,6 +79,10 @@ class SpatialHash {
         bool empty() const { return x0 > x1; }
     };
     std::vector<CellSummary> cell_sum;
+    // One bit per cell, set while it holds an item (counted grid only): small
+    // enough to stay in the cache, so that empty cells cost no line of their own.
+    std::vector<uint64_t> cell_bits;
+    bool occupied(std::size_t cell) const { return (cell_bits[cell >> 6] >> (cell & 63)) & 1u; }
 
     // True when every item of the cell (col, row) lies farther than sqrt(r_sq)
     // from p, as p.distance_squared_to computes it: the box's nearest point is
@@ -124,6 +128,7 @@ class SpatialHash {
     int box_coord(float v, int c) const;
     void grow_box(int cell, Vec2 p);
     void refit_box(int cell);
+    void mark(int cell, bool on);
     void set_extent(double he);
     int take_free(int32_t d, Vec2 p);
     void link(int slot, int cell);

@@ -129,6 +129,7 @@ TEST(SpatialHashTest, ACellIsPassedOnlyWhenAllItsItemsAreBeyondReach) {
                         any_within |= !(
                             p.distance_squared_to(g.items[static_cast<std::size_t>(s)].pos) > r_sq);
                     EXPECT_EQ(g.cell_sum[cell].empty(), g.cell_count[cell] == 0);
+                    EXPECT_EQ(g.occupied(cell), g.cell_count[cell] > 0);
                     if (g.cell_sum[cell].empty()) continue;
                     const bool beyond = g.cell_beyond(col, row, p, r_sq);
                     if (beyond) {
