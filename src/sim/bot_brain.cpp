@@ -495,14 +495,14 @@ bool BotBrain::best_food(const GameSim& world, double range, double appetite) {
             const double ox = px - me.hx;
             // Cells surely out of range are passed before their count is read.
             if (ox * ox + oy2 > cell_reject) continue;
-            if (grid.cell_count[ci] <= 0) continue;
+            if (!grid.occupied(ci)) continue;
             const double d = length_of(ox, oy);
             if (!(d < range)) continue;
             const double inv = 1.0 / std::max(d, 1.0);
             const double facing = me.dx * ox * inv + me.dy * oy * inv;
             double f = 0.55 + 0.45 * facing;
             if (d < 170.0 && facing < -0.1) f *= 0.15;
-            const double score = grid.cell_value[ci] * f * g / (d + 90.0);
+            const double score = grid.cell_sum[ci].value * f * g / (d + 90.0);
             if (score > best) {
                 best = score;
                 best_cell = cell;

@@ -32,7 +32,6 @@ GameSim::GameSim(Mode mode_, uint64_t seed)
     base_radius_ = GameConfig::arena_radius_for(GameConfig::BOT_MIN_SNAKES);
     arena_radius = prev_arena_radius = cull_radius_ = base_radius_;
     seg_odo.assign(static_cast<std::size_t>(seg_grid.capacity), 0.0);
-    store_of_slot_.assign(static_cast<std::size_t>(pellet_grid.capacity), -1);
     round_state = RoundState::PLAYING;
     time_left = mode == Mode::RUSH ? GameConfig::RUSH_DURATION : 0.0;
     found_.resize(256);
@@ -335,9 +334,10 @@ const SimPellet* GameSim::find_pellet(int64_t id) const {
 }
 
 const SimPellet* GameSim::pellet_at_slot(int slot) const {
-    if (slot < 0 || static_cast<std::size_t>(slot) >= store_of_slot_.size()) return nullptr;
-    int32_t idx = store_of_slot_[static_cast<std::size_t>(slot)];
-    return idx < 0 ? nullptr : &pellet_store_[static_cast<std::size_t>(idx)];
+    if (slot < 0 || slot >= pellet_grid.capacity) return nullptr;
+    const auto i = static_cast<std::size_t>(slot);
+    if (pellet_grid.cell_of[i] < 0) return nullptr;
+    return &pellet_store_[static_cast<std::size_t>(pellet_grid.items[i].data)];
 }
 
 void GameSim::visit_pellets(void* ctx, void (*fn)(void*, const PelletRecord&)) const {

@@ -173,7 +173,7 @@ class GameSim final : public Simulation {
     // What the thinks of one think pass read of the snakes (filled by the brains).
     BotPassView bot_view;
     // Segment grid of body samples (data: owner slot) and pellet grid (data: the
-    // pellet id's low 32 bits, value: pellet value; look pellets up by slot).
+    // pellet's index in the pellet store, value: pellet value).
     SpatialHash seg_grid;
     SpatialHash pellet_grid;
     std::vector<double> seg_odo;  // per segment-grid slot: odometer at laying
@@ -300,8 +300,7 @@ class GameSim final : public Simulation {
     // Pellets in order of creation; removed ones stay as holes (slot -1) until
     // the store is compacted.
     std::vector<SimPellet> pellet_store_;
-    std::vector<int32_t> store_of_slot_;  // pellet-grid slot -> index in pellet_store_
-    std::vector<int32_t> dense_slot_;     // dense index -> pellet-grid slot
+    std::vector<int32_t> dense_slot_;  // dense index -> pellet-grid slot
     std::size_t pellet_live_ = 0;
     std::size_t pellet_holes_ = 0;
     std::vector<Pickup> pickups_;

@@ -46,10 +46,8 @@ int64_t GameSim::add_pellet(Vec2 pos, double value, Color color) {
     p.pos = pos;
     p.value = value;
     p.color = color;
-    p.slot = pellet_grid.insert(pos, static_cast<int32_t>(id), static_cast<float>(value));
-    if (store_of_slot_.size() < static_cast<std::size_t>(pellet_grid.capacity))
-        store_of_slot_.resize(static_cast<std::size_t>(pellet_grid.capacity), -1);
-    store_of_slot_[static_cast<std::size_t>(p.slot)] = static_cast<int32_t>(pellet_store_.size());
+    p.slot = pellet_grid.insert(pos, static_cast<int32_t>(pellet_store_.size()),
+                                static_cast<float>(value));
     ++pellet_version;
     if (light_events_) {
         p.dense = static_cast<int>(dense_pos.size());
@@ -69,7 +67,6 @@ int64_t GameSim::add_pellet(Vec2 pos, double value, Color color) {
 void GameSim::remove_pellet_at(std::size_t store_index, int64_t eater) {
     SimPellet& p = pellet_store_[store_index];
     pellet_grid.remove(p.slot);
-    store_of_slot_[static_cast<std::size_t>(p.slot)] = -1;
     ++pellet_version;
     if (light_events_) {
         if (eater >= 0) {
@@ -95,7 +92,7 @@ void GameSim::remove_pellet_at(std::size_t store_index, int64_t eater) {
             dense_color[d] = dense_color[last];
             dense_id[d] = dense_id[last];
             dense_slot_[d] = dense_slot_[last];
-            const int32_t moved = store_of_slot_[static_cast<std::size_t>(dense_slot_[d])];
+            const int32_t moved = pellet_grid.items[static_cast<std::size_t>(dense_slot_[d])].data;
             pellet_store_[static_cast<std::size_t>(moved)].dense = static_cast<int>(d);
         }
         dense_pos.pop_back();
@@ -119,7 +116,8 @@ void GameSim::compact_pellets(bool force) {
     for (std::size_t r = 0; r < pellet_store_.size(); ++r) {
         if (pellet_store_[r].slot < 0) continue;
         if (w != r) pellet_store_[w] = pellet_store_[r];
-        store_of_slot_[static_cast<std::size_t>(pellet_store_[w].slot)] = static_cast<int32_t>(w);
+        pellet_grid.items[static_cast<std::size_t>(pellet_store_[w].slot)].data =
+            static_cast<int32_t>(w);
         ++w;
     }
     pellet_store_.resize(w);
@@ -193,22 +191,26 @@ void GameSim::eat(SimSnake& s) {
     std::size_t found = 0;
     for (int row = y0; row <= y1; ++row) {
         for (int col = x0; col <= x1; ++col) {
-            for (int slot = g.cell_head[static_cast<std::size_t>(row * g.dim + col)]; slot >= 0;
-                 slot = g.items[static_cast<std::size_t>(slot)].nxt) {
-                if (head.distance_squared_to(g.items[static_cast<std::size_t>(slot)].pos) >
-                    reach_sq)
-                    continue;
+            const auto cell = static_cast<std::size_t>(row * g.dim + col);
+            // Cells with no item within reach are passed unwalked.
+            if (!g.occupied(cell) || g.cell_beyond(col, row, head, reach_sq)) continue;
+            for (int slot = g.cell_head[cell]; slot >= 0;) {
+                const SpatialHash::Item& it = g.items[static_cast<std::size_t>(slot)];
+                slot = it.nxt;
+                if (head.distance_squared_to(it.pos) > reach_sq) continue;
                 if (found == found_.size()) found_.resize(found_.size() * 2);
-                found_[found++] = slot;
+                // The pellet's record is asked of memory while the scan goes on.
+                __builtin_prefetch(&pellet_store_[static_cast<std::size_t>(it.data)]);
+                found_[found++] = it.data;
             }
         }
     }
     if (found == 0) return;
     double gained = 0.0;
     for (std::size_t i = 0; i < found; ++i) {
-        const int32_t idx = store_of_slot_[static_cast<std::size_t>(found_[i])];
-        gained += pellet_store_[static_cast<std::size_t>(idx)].value;
-        remove_pellet_at(static_cast<std::size_t>(idx), s.id);
+        const auto idx = static_cast<std::size_t>(found_[i]);
+        gained += pellet_store_[idx].value;
+        remove_pellet_at(idx, s.id);
     }
     compact_pellets();
     s.mass += gained;

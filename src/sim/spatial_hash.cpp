@@ -5,7 +5,11 @@
 namespace zibble {
 
 SpatialHash::SpatialHash(double cell_size_, double half_extent_, int capacity_, bool counted)
-    : cell_size(cell_size_), inv_cell(1.0 / cell_size_), counted_(counted) {
+    : cell_size(cell_size_),
+      inv_cell(1.0 / cell_size_),
+      counted_(counted),
+      box_step_(cell_size_ / 256.0),
+      inv_box_step_(256.0 / cell_size_) {
     set_extent(half_extent_);
     grow(std::max(capacity_, 16));
 }
@@ -18,7 +22,45 @@ void SpatialHash::set_extent(double he) {
     cell_head.assign(n, -1);
     if (!counted_) return;
     cell_count.assign(n, 0);
-    cell_value.assign(n, 0.0f);
+    cell_sum.assign(n, CellSummary{});
+    cell_bits.assign((n + 63) / 64, 0);
+}
+
+void SpatialHash::mark(int cell, bool on) {
+    const auto c = static_cast<std::size_t>(cell);
+    const uint64_t bit = uint64_t{1} << (c & 63);
+    if (on)
+        cell_bits[c >> 6] |= bit;
+    else
+        cell_bits[c >> 6] &= ~bit;
+}
+
+// The 256th of cell c's side holding v, clamped to the cell (an item of an
+// inner cell lies within rounding of it; the slack of the test covers that).
+int SpatialHash::box_coord(float v, int c) const {
+    const double q = (static_cast<double>(v) - (c * cell_size - half_extent)) * inv_box_step_;
+    if (!(q > 0.0)) return 0;
+    if (q >= 255.0) return 255;
+    return static_cast<int>(q);
+}
+
+void SpatialHash::grow_box(int cell, Vec2 p) {
+    CellSummary& s = cell_sum[static_cast<std::size_t>(cell)];
+    const auto bx = static_cast<uint8_t>(box_coord(p.x, cell % dim));
+    const auto by = static_cast<uint8_t>(box_coord(p.y, cell / dim));
+    s.x0 = std::min(s.x0, bx);
+    s.y0 = std::min(s.y0, by);
+    s.x1 = std::max(s.x1, bx);
+    s.y1 = std::max(s.y1, by);
+}
+
+void SpatialHash::refit_box(int cell) {
+    CellSummary& s = cell_sum[static_cast<std::size_t>(cell)];
+    s.x0 = s.y0 = 255;
+    s.x1 = s.y1 = 0;
+    for (int i = cell_head[static_cast<std::size_t>(cell)]; i >= 0;
+         i = items[static_cast<std::size_t>(i)].nxt)
+        grow_box(cell, items[static_cast<std::size_t>(i)].pos);
 }
 
 void SpatialHash::grow(int new_capacity) {
@@ -86,7 +128,9 @@ int SpatialHash::insert(Vec2 p, int32_t d, float v) {
     int cell = cell_index(p);
     link(s, cell);
     cell_count[static_cast<std::size_t>(cell)] += 1;
-    cell_value[static_cast<std::size_t>(cell)] += v;
+    cell_sum[static_cast<std::size_t>(cell)].value += v;
+    grow_box(cell, p);
+    mark(cell, true);
     ++used;
     return s;
 }
@@ -97,13 +141,19 @@ void SpatialHash::remove(int slot) {
     int cell = cell_of[i];
     if (cell < 0) return;
     auto c = static_cast<std::size_t>(cell);
+    unlink(slot);
+    CellSummary& s = cell_sum[c];
     if (--cell_count[c] <= 0) {
         cell_count[c] = 0;
-        cell_value[c] = 0.0f;  // no rounding drift left behind
+        s = CellSummary{};  // no rounding drift left behind
+        mark(cell, false);
     } else {
-        cell_value[c] -= value[i];
+        s.value -= value[i];
+        // Only an item on the box's edge can make it shrink.
+        const Vec2 p = items[i].pos;
+        const int bx = box_coord(p.x, cell % dim), by = box_coord(p.y, cell / dim);
+        if (bx == s.x0 || bx == s.x1 || by == s.y0 || by == s.y1) refit_box(cell);
     }
-    unlink(slot);
     --used;
 }
 
@@ -129,7 +179,9 @@ void SpatialHash::rebuild_extent(double new_half_extent) {
         link(s, cell);
         if (!counted_) continue;
         cell_count[static_cast<std::size_t>(cell)] += 1;
-        cell_value[static_cast<std::size_t>(cell)] += value[i];
+        cell_sum[static_cast<std::size_t>(cell)].value += value[i];
+        grow_box(cell, items[i].pos);
+        mark(cell, true);
     }
 }
 

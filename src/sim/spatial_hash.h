@@ -69,7 +69,35 @@ class SpatialHash {
     // Per cell (the counts and sums only in a counted grid).
     std::vector<int32_t> cell_head;
     std::vector<int32_t> cell_count;
-    std::vector<float> cell_value;
+    // What a query reads of a cell before its list (counted grid only): the
+    // value sum, and a coarse box of the items' positions in 256ths of the
+    // cell from its low corner, so that a cell whose items all lie beyond a
+    // query's reach is passed without walking it. x0 > x1 when empty.
+    struct CellSummary {
+        uint8_t x0 = 255, y0 = 255, x1 = 0, y1 = 0;
+        float value = 0.0f;
+        bool empty() const { return x0 > x1; }
+    };
+    std::vector<CellSummary> cell_sum;
+    // One bit per cell, set while it holds an item (counted grid only): small
+    // enough to stay in the cache, so that empty cells cost no line of their own.
+    std::vector<uint64_t> cell_bits;
+    bool occupied(std::size_t cell) const { return (cell_bits[cell >> 6] >> (cell & 63)) & 1u; }
+
+    // True when every item of the cell (col, row) lies farther than sqrt(r_sq)
+    // from p, as p.distance_squared_to computes it: the box's nearest point is
+    // no farther than any item in each coordinate, and every rounding step is
+    // monotone. The box has a step of slack on each side for the rounding of
+    // its own corners. Border cells, which also hold what lies beyond the
+    // square (and positions that are not numbers), are never passed.
+    bool cell_beyond(int col, int row, Vec2 p, double r_sq) const {
+        if (col <= 0 || row <= 0 || col >= dim - 1 || row >= dim - 1) return false;
+        const CellSummary& s = cell_sum[static_cast<std::size_t>(row * dim + col)];
+        const double ox = col * cell_size - half_extent, oy = row * cell_size - half_extent;
+        const double dx = gap(ox + (s.x0 - 1) * box_step_, ox + (s.x1 + 2) * box_step_, p.x);
+        const double dy = gap(oy + (s.y0 - 1) * box_step_, oy + (s.y1 + 2) * box_step_, p.y);
+        return dx * dx + dy * dy > r_sq;
+    }
     // Per slot.
     struct Item {
         Vec2 pos;
@@ -89,6 +117,18 @@ class SpatialHash {
 
   private:
     bool counted_;
+    double box_step_;  // cell_size / 256
+    double inv_box_step_;
+    static double gap(double lo, double hi, float v) {
+        const double x = v;
+        if (x < lo) return lo - x;
+        if (x > hi) return x - hi;
+        return 0.0;
+    }
+    int box_coord(float v, int c) const;
+    void grow_box(int cell, Vec2 p);
+    void refit_box(int cell);
+    void mark(int cell, bool on);
     void set_extent(double he);
     int take_free(int32_t d, Vec2 p);
     void link(int slot, int cell);

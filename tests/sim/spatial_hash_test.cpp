@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <random>
 #include <vector>
 
 namespace zibble {
@@ -57,7 +59,7 @@ TEST(SpatialHashTest, CellListsCountsAndSums) {
     int cell = g.cell_index(Vec2(1, 1));
     EXPECT_EQ(cell_list(g, cell), (std::vector<int>{b, a}));  // newest first
     EXPECT_EQ(g.cell_count[static_cast<std::size_t>(cell)], 2);
-    EXPECT_FLOAT_EQ(g.cell_value[static_cast<std::size_t>(cell)], 4.0f);
+    EXPECT_FLOAT_EQ(g.cell_sum[static_cast<std::size_t>(cell)].value, 4.0f);
     g.remove(b);
     g.remove(b);  // twice: nothing more
     g.remove(-1);
@@ -66,7 +68,7 @@ TEST(SpatialHashTest, CellListsCountsAndSums) {
     EXPECT_EQ(cell_list(g, cell), (std::vector<int>{a}));
     g.remove(a);
     EXPECT_EQ(g.cell_count[static_cast<std::size_t>(cell)], 0);
-    EXPECT_EQ(g.cell_value[static_cast<std::size_t>(cell)], 0.0f);
+    EXPECT_EQ(g.cell_sum[static_cast<std::size_t>(cell)].value, 0.0f);
     EXPECT_TRUE(cell_list(g, cell).empty());
     // Freed slots come back first, last freed first.
     EXPECT_EQ(g.insert(Vec2(0, 0), 1), a);
@@ -96,11 +98,76 @@ TEST(SpatialHashTest, RebuildRelinksLiveSlotsAndKeepsTheFreeList) {
     float sum = 0.0f;
     for (std::size_t c = 0; c < g.cell_count.size(); ++c) {
         total += g.cell_count[c];
-        sum += g.cell_value[c];
+        sum += g.cell_sum[c].value;
     }
     EXPECT_EQ(total, 9);
     EXPECT_FLOAT_EQ(sum, 13.0f);
     EXPECT_EQ(g.insert(Vec2(0, 0), 5), slots[3]);
+}
+
+// A cell is passed only when every item in it lies beyond the reach (the
+// very test a query makes of each item), through inserts, removals that
+// shrink a box, and a rebuild; and a cell whose near items are gone is passed.
+TEST(SpatialHashTest, ACellIsPassedOnlyWhenAllItsItemsAreBeyondReach) {
+    SpatialHash g(128.0, 1000.0);
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> pos(-1100.0f, 1100.0f);
+    std::uniform_real_distribution<double> reach(0.0, 150.0);
+    std::vector<int> live;
+    auto check = [&] {
+        int passed = 0, walked = 0;
+        for (int q = 0; q < 3000; ++q) {
+            const Vec2 p(pos(rng), pos(rng));
+            const double r = reach(rng);
+            const double r_sq = r * r;
+            g.query_range(p, r);
+            for (int row = g.qy0; row <= g.qy1; ++row)
+                for (int col = g.qx0; col <= g.qx1; ++col) {
+                    const auto cell = static_cast<std::size_t>(row * g.dim + col);
+                    bool any_within = false;
+                    for (int s : cell_list(g, static_cast<int>(cell)))
+                        any_within |= !(
+                            p.distance_squared_to(g.items[static_cast<std::size_t>(s)].pos) > r_sq);
+                    EXPECT_EQ(g.cell_sum[cell].empty(), g.cell_count[cell] == 0);
+                    EXPECT_EQ(g.occupied(cell), g.cell_count[cell] > 0);
+                    if (g.cell_sum[cell].empty()) continue;
+                    const bool beyond = g.cell_beyond(col, row, p, r_sq);
+                    if (beyond) {
+                        ASSERT_FALSE(any_within) << "cell " << cell;
+                    }
+                    beyond ? ++passed : ++walked;
+                }
+        }
+        EXPECT_GT(passed, 0);
+        EXPECT_GT(walked, 0);
+    };
+    // Dense clusters (many items per cell, boxes touching cell edges) and a
+    // spread, some beyond the covered square.
+    for (int i = 0; i < 600; ++i) {
+        Vec2 p(pos(rng), pos(rng));
+        if (i % 2 == 0) p = Vec2(static_cast<float>(i % 7) * 128.0f + p.x / 40.0f, p.y / 40.0f);
+        live.push_back(g.insert(p, i, 1.0f));
+    }
+    check();
+    std::shuffle(live.begin(), live.end(), rng);
+    for (std::size_t i = 0; i < live.size() / 2; ++i)
+        g.remove(live[i]);
+    check();
+    g.rebuild_extent(1500.0);
+    check();
+
+    // Two items in one cell: once the far one goes, a query near it passes.
+    SpatialHash h(128.0, 1000.0);
+    const int near = h.insert(Vec2(-100, -100), 0, 1.0f);  // the cell spans -104..24
+    const int far = h.insert(Vec2(20, 20), 1, 1.0f);
+    const int col = h.coord(-100), row = h.coord(-100);
+    ASSERT_EQ(h.cell_index(Vec2(20, 20)), row * h.dim + col);
+    EXPECT_FALSE(h.cell_beyond(col, row, Vec2(25, 25), 100.0));
+    h.remove(far);
+    EXPECT_TRUE(h.cell_beyond(col, row, Vec2(25, 25), 100.0));
+    EXPECT_FALSE(h.cell_beyond(col, row, Vec2(-98, -98), 9.0));
+    h.remove(near);
+    EXPECT_TRUE(h.cell_sum[static_cast<std::size_t>(row * h.dim + col)].empty());
 }
 
 TEST(SpatialHashTest, AnUncountedGridLinksGrowsAndRebuildsWithoutCounts) {

@@ -295,9 +295,11 @@ const TickOutcome& RoomEncoder::encode_events(const Simulation& sim, int64_t tic
     }
 
     // 3. Alive flags that changed without an event.
+    std::size_t known_present = 0;  // known snakes the simulation still has
     for (std::size_t i = 0; i < sim.snake_count(); ++i) {
         const SnakeRecord& s = sim.snake_at(i);
         if (!known_.contains(s.id)) continue;
+        ++known_present;
         const bool told_alive = told_alive_.contains(s.id);
         if (s.alive && !told_alive && !spawned_.contains(s.id)) {
             put_spawn(s, tick);
@@ -311,14 +313,19 @@ const TickOutcome& RoomEncoder::encode_events(const Simulation& sim, int64_t tic
                 chunks_.add(die);
             }
         }
-        tell(s.id, s.alive);
+        // A known snake whose flag is as told leaves both sets as they are.
+        if (s.alive != told_alive) tell(s.id, s.alive);
     }
 
-    // 4. Snakes that vanished.
-    std::vector<int64_t> gone;
-    known_.for_each([&](int64_t id) {
-        if (!sim.find_snake(id)) gone.push_back(id);
-    });
+    // 4. Snakes that vanished. Snake ids are unique, so when every known
+    // snake was met above none vanished, and nobody is looked up.
+    std::vector<int64_t>& gone = scratch_ids_;
+    gone.clear();
+    if (known_present != known_.size()) {
+        known_.for_each([&](int64_t id) {
+            if (!sim.find_snake(id)) gone.push_back(id);
+        });
+    }
     std::sort(gone.begin(), gone.end());
     for (int64_t id : gone) {
         known_.erase(id);
@@ -329,7 +336,8 @@ const TickOutcome& RoomEncoder::encode_events(const Simulation& sim, int64_t tic
     }
 
     // 5. Pickups, every tick.
-    std::vector<int64_t> taken;
+    std::vector<int64_t>& taken = scratch_ids_;
+    taken.clear();
     pickups_.for_each([&](int64_t id) {
         if (!sim.has_pickup(id)) taken.push_back(id);
     });
@@ -346,10 +354,20 @@ const TickOutcome& RoomEncoder::encode_events(const Simulation& sim, int64_t tic
 
     // 6. Pellets, once a second.
     if (tick % GameConfig::TICK_RATE == 0) {
-        std::vector<int64_t> lost;
-        pellets_.for_each([&](int64_t id) {
-            if (!sim.has_pellet(id)) lost.push_back(id);
+        // One walk over the simulation's pellets (in its order, through memory
+        // once) tells whether any told pellet is gone; only then is each told
+        // pellet looked up there.
+        std::size_t told_present = 0;
+        sim.for_each_pellet([&](const PelletRecord& p) {
+            if (pellets_.contains(p.id)) ++told_present;
         });
+        std::vector<int64_t>& lost = scratch_ids_;
+        lost.clear();
+        if (told_present != pellets_.size()) {
+            pellets_.for_each([&](int64_t id) {
+                if (!sim.has_pellet(id)) lost.push_back(id);
+            });
+        }
         std::sort(lost.begin(), lost.end());
         for (int64_t id : lost) {
             pellets_.erase(id);

@@ -106,12 +106,20 @@ class RoomEncoder {
     IdSet told_alive_;
     IdSet pellets_;
     IdSet pickups_;
-    std::unordered_map<int64_t, std::vector<int>> hunters_of_;
+    // Who hunts whom at the last common part: each alive hunter's target
+    // (simulation id) and its wire id, in snake order.
+    struct Hunter {
+        int64_t target = -1;
+        int wire_id = -1;
+    };
+    std::vector<Hunter> hunters_;
+    std::vector<int> snapshot_wire_ids_;  // scratch: each snake's wire id, -1 none
     std::vector<Protocol::Bytes> pending_;
     // Scratch of one encode pass.
     Protocol::EventChunkWriter chunks_;
     IdSet spawned_;
     IdSet died_;
+    std::vector<int64_t> scratch_ids_;  // ids gone from the simulation, sorted
     Protocol::WireSnake record_;
     TickOutcome outcome_;
     // The prepared leaderboard.

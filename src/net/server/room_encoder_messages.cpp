@@ -11,11 +11,15 @@
 namespace zibble::net {
 
 Protocol::Bytes RoomEncoder::snapshot_common(const Simulation& sim) {
-    hunters_of_.clear();
+    hunters_.clear();
     // Snakes without a wire id cannot be named on the wire and are left out.
+    std::vector<int>& wire = snapshot_wire_ids_;
+    wire.resize(sim.snake_count());
     std::size_t count = 0;
-    for (std::size_t i = 0; i < sim.snake_count(); ++i)
-        count += ids_.lookup(sim.snake_at(i).id) >= 0 ? 1 : 0;
+    for (std::size_t i = 0; i < wire.size(); ++i) {
+        wire[i] = ids_.lookup(sim.snake_at(i).id);
+        count += wire[i] >= 0 ? 1 : 0;
+    }
     Protocol::ByteWriter w;
     Protocol::SnapshotCommon head;
     head.arena_radius = sim.arena_radius;
@@ -23,11 +27,11 @@ Protocol::Bytes RoomEncoder::snapshot_common(const Simulation& sim) {
     head.time_left = sim.time_left;
     head.pause_left = sim.pause_left;
     Protocol::put_snapshot_common_head(w, head, count);
-    for (std::size_t i = 0; i < sim.snake_count(); ++i) {
+    for (std::size_t i = 0; i < wire.size(); ++i) {
+        if (wire[i] < 0) continue;
         const SnakeRecord& s = sim.snake_at(i);
         Protocol::SnapshotEntry e;
-        e.wire_id = ids_.lookup(s.id);
-        if (e.wire_id < 0) continue;
+        e.wire_id = wire[i];
         e.alive = s.alive;
         if (s.alive) {
             e.boosting = s.boosting;
@@ -36,7 +40,7 @@ Protocol::Bytes RoomEncoder::snapshot_common(const Simulation& sim) {
             e.angle = s.angle;
             e.mass = s.mass;
             e.powers = Protocol::PowerBlock::of(s.powers, s.punch_hits_left);
-            if (s.nemesis_id >= 0) hunters_of_[s.nemesis_id].push_back(e.wire_id);
+            if (s.nemesis_id >= 0) hunters_.push_back({s.nemesis_id, e.wire_id});
         }
         Protocol::put_snapshot_entry(w, e);
     }
@@ -53,8 +57,8 @@ Protocol::Bytes RoomEncoder::snapshot(const Simulation& sim, int64_t tick, int64
         head.nemesis = ids_.lookup(s->nemesis_id);
         head.respawn_wait = s->alive ? 0.0 : s->respawn_wait;
         head.local_flags = (s->alive && s->nuke_ready()) ? Protocol::LF_NUKE_READY : 0;
-        auto it = hunters_of_.find(s->id);
-        if (it != hunters_of_.end()) head.hunters = it->second;  // the writer keeps 16
+        for (const Hunter& h : hunters_)  // in snake order; the writer keeps 16
+            if (h.target == s->id) head.hunters.push_back(h.wire_id);
     }
     return Protocol::encode_snapshot(head, common);
 }

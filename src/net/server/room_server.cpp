@@ -171,18 +171,20 @@ void RoomServer::frame() {
     if (!mp_) return;
     mp_->poll();
     if (!mp_) return;  // a handler shut the server down
-    // What each connection still has unwritten from earlier frames. Nothing
-    // reaches the socket while this frame's ticks run, so what they queue
-    // (a catch-up tick's snapshot, this tick's events) is no sign of a slow link.
-    for (auto& [id, p] : peers_)
-        p->frame_backlog = static_cast<int64_t>(ws_->pending_bytes(id));
-
     const int64_t usec = time_.usec();
     if (last_usec_ < 0) {
         last_usec_ = usec;
     } else {
         acc_ += static_cast<double>(usec - last_usec_) / 1e6;
         last_usec_ = usec;
+    }
+    // What each connection still has unwritten from earlier frames. Nothing
+    // reaches the socket while this frame's ticks run, so what they queue
+    // (a catch-up tick's snapshot, this tick's events) is no sign of a slow
+    // link. Only the ticks read it: a frame without one asks nobody.
+    if (acc_ >= GameConfig::TICK_DT) {
+        for (auto& [id, p] : peers_)
+            p->frame_backlog = static_cast<int64_t>(ws_->pending_bytes(id));
     }
     int ran = 0;
     while (acc_ >= GameConfig::TICK_DT && ran < MAX_CATCHUP_TICKS) {
@@ -211,7 +213,10 @@ void RoomServer::frame() {
 }
 
 void RoomServer::tick_rooms() {
-    for (const std::string& code : rooms_.codes()) {
+    // By code: a room's tick may remove rooms. The list is a member, so a
+    // tick allocates nothing for it.
+    rooms_.codes(tick_codes_);
+    for (const std::string& code : tick_codes_) {
         if (Room* room = rooms_.find(code)) tick_room(*room);
     }
 }

@@ -217,6 +217,7 @@ class RoomServer {
     std::map<int, int64_t> pretended_backlog_;
     std::vector<std::function<void()>> end_of_frame_;  // run after this frame's housekeeping
     std::vector<SimEvent> events_tmp_;
+    std::vector<std::string> tick_codes_;  // the rooms of the tick being run
 };
 
 }  // namespace zibble::net

@@ -57,13 +57,15 @@ void RoomServer::apply_inputs(Room& room, double now) {
     Simulation& sim = *room.sim;
     for (PeerInfo* p : room.peers) {
         p->inputs_this_tick = 0;
-        const bool has_snake = p->snake_id >= 0 && sim.find_snake(p->snake_id) != nullptr;
         if (p->has_input) {
             p->has_input = false;
             p->ack = p->in_seq;
-            if (has_snake) sim.set_input(p->snake_id, p->angle, p->boost);
+            // A simulation ignores inputs for snakes it does not have.
+            if (p->snake_id >= 0) sim.set_input(p->snake_id, p->angle, p->boost);
         }
-        if (has_snake && now - p->lag_sent_at >= LAG_COMP_EVERY) {
+        // The look-up only when lag compensation is due (four times a second).
+        if (p->snake_id >= 0 && now - p->lag_sent_at >= LAG_COMP_EVERY &&
+            sim.find_snake(p->snake_id) != nullptr) {
             const double lag =
                 std::clamp(p->render_delay + p->pacing.rtt(), 0.0, GameConfig::LAG_COMP_MAX);
             if (std::abs(lag - p->lag_sent) > LAG_CHANGE) {

@@ -17,10 +17,14 @@ Room* RoomTable::find(const std::string& code) const {
 
 std::vector<std::string> RoomTable::codes() const {
     std::vector<std::string> out;
-    out.reserve(rooms_.size());
-    for (const auto& r : rooms_)
-        out.push_back(r->code);
+    codes(out);
     return out;
+}
+
+void RoomTable::codes(std::vector<std::string>& out) const {
+    out.resize(rooms_.size());
+    for (std::size_t i = 0; i < rooms_.size(); ++i)
+        out[i] = rooms_[i]->code;
 }
 
 bool RoomTable::limit_reached() {

@@ -33,6 +33,8 @@ class RoomTable {
     Room* find(const std::string& code) const;
     const std::vector<std::unique_ptr<Room>>& rooms() const { return rooms_; }
     std::vector<std::string> codes() const;
+    // The same into `out`, reusing its room (for the per-tick pass).
+    void codes(std::vector<std::string>& out) const;
     std::size_t size() const { return rooms_.size(); }
     bool empty() const { return rooms_.empty(); }
 

@@ -206,6 +206,13 @@ class CoalescingStream : public ReadReadiness::Waiter {
         resume();  // a held read learns that the socket is closed
     }
 
+    // Whether bytes arrived since the last call (for the server's keep-alive).
+    bool take_received() {
+        const bool r = received_;
+        received_ = false;
+        return r;
+    }
+
     void resume() override {
         if (!held_read_) return;
         auto fn = std::move(held_read_);
@@ -216,15 +223,37 @@ class CoalescingStream : public ReadReadiness::Waiter {
   private:
     // A short read took all the socket had: the next read would find it
     // empty, unless something arrived since.
+    //
+    // A server's open connection reads from the socket itself: the TCP
+    // stream's own layer (its deadline, off by then, and rate policy) has
+    // nothing to do there. What the non-blocking socket holds is read at
+    // once and only the completion is posted; the reactor is asked only
+    // when the socket has nothing yet. Elsewhere (a client's TLS handshake
+    // runs under the stream's deadline) reads go through the stream.
     template <class Buffers, class Handler>
     void read_now(const Buffers& b, Handler&& h) {
         const std::size_t want = asio::buffer_size(b);
         auto ex = asio::get_associated_executor(h, next_.get_executor());
-        next_.async_read_some(b, asio::bind_executor(ex, [this, want, h = std::forward<Handler>(h)](
-                                                             error_code ec, std::size_t n) mutable {
-                                  drained_ = !ec && n > 0 && n < want;
-                                  std::move(h)(ec, n);
-                              }));
+        auto done = [this, want, h = std::forward<Handler>(h)](error_code ec,
+                                                               std::size_t n) mutable {
+            drained_ = !ec && n > 0 && n < want;
+            if (n > 0) received_ = true;
+            std::move(h)(ec, n);
+        };
+        if (!write_at_once_) {
+            next_.async_read_some(b, asio::bind_executor(ex, std::move(done)));
+            return;
+        }
+        auto& socket = next_.socket();
+        if (socket.is_open()) {
+            error_code ec;
+            const std::size_t n = socket.read_some(b, ec);
+            if (ec != asio::error::would_block && ec != asio::error::try_again) {
+                asio::post(ex, beast::bind_front_handler(std::move(done), ec, n));
+                return;
+            }
+        }
+        socket.async_read_some(b, asio::bind_executor(ex, std::move(done)));
     }
 
     template <class F>
@@ -336,6 +365,7 @@ class CoalescingStream : public ReadReadiness::Waiter {
     std::weak_ptr<ReadReadiness> readiness_;
     std::unique_ptr<Deferred> held_read_;  // a read waiting for data
     bool drained_ = false;
+    bool received_ = false;
     bool write_at_once_ = false;
 };
 
@@ -379,7 +409,8 @@ struct LinkCore {
 // What a link reports to the server or client that owns it.
 struct LinkOwner {
     virtual ~LinkOwner() = default;
-    virtual void link_packet(LinkCore& link, std::vector<uint8_t>&& data, bool text) = 0;
+    // `data` is the link's read buffer: the owner copies what it keeps.
+    virtual void link_packet(LinkCore& link, std::span<const uint8_t> data, bool text) = 0;
     virtual void link_closed(LinkCore& link, const std::string& why) = 0;
 };
 
@@ -435,6 +466,10 @@ struct BasicLink : LinkCore, std::enable_shared_from_this<BasicLink<Next>> {
     bool closing = false;
     double control_tokens = 0;
     std::chrono::steady_clock::time_point control_refilled;
+    // The owner's keep-alive: since when nothing was received (or the ping went).
+    std::chrono::steady_clock::time_point quiet_since;
+    bool pinged = false;
+    bool ping_in_flight = false;
 
     // Wires the gathering layer to this link; right after make_shared.
     void attach() {
@@ -455,10 +490,13 @@ struct BasicLink : LinkCore, std::enable_shared_from_this<BasicLink<Next>> {
     }
 
     // Timeouts of the open connection (the upgrade's deadline included).
-    void set_stream_timeouts(double handshake_seconds) {
+    // `own_keep_alive`: the owner pings and times out the idle connection
+    // itself (see keep_alive), so the stream does not re-arm a timer on
+    // every read.
+    void set_stream_timeouts(double handshake_seconds, bool own_keep_alive = false) {
         websocket::stream_base::timeout t{};
         t.handshake_timeout = seconds_to_duration(handshake_seconds);
-        if (limits.idle_timeout > 0) {
+        if (limits.idle_timeout > 0 && !own_keep_alive) {
             t.idle_timeout = seconds_to_duration(limits.idle_timeout);
             t.keep_alive_pings = true;
         } else {
@@ -507,16 +545,42 @@ struct BasicLink : LinkCore, std::enable_shared_from_this<BasicLink<Next>> {
             finish(ec == websocket::error::closed ? std::string("closed by peer") : ec.message());
             return;
         }
-        const auto* p = static_cast<const uint8_t*>(rbuf.cdata().data());
-        std::vector<uint8_t> bytes(p, p + rbuf.size());
-        rbuf.consume(rbuf.size());
-        if (rbuf.capacity() > 16384) rbuf.shrink_to_fit();
+        const std::span<const uint8_t> bytes(static_cast<const uint8_t*>(rbuf.cdata().data()),
+                                             rbuf.size());
         const bool text = ws.got_text();
         if (!close_requested) {
             in_pending += bytes.size() + 1;
-            if (auto o = owner.lock()) o->link_packet(*this, std::move(bytes), text);
+            if (auto o = owner.lock()) o->link_packet(*this, bytes, text);
         }
+        rbuf.consume(rbuf.size());
+        if (rbuf.capacity() > 16384) rbuf.shrink_to_fit();
         start_read();
+    }
+
+    // The keep-alive, as the stream's own would do it: after half the idle
+    // time without a received byte the peer gets an empty ping; after
+    // another half still without one the connection ends as timed out.
+    // Called a few times per half idle time. A closing connection has its
+    // close timer instead.
+    void keep_alive(std::chrono::steady_clock::time_point now,
+                    std::chrono::steady_clock::duration half) {
+        if (finished || close_requested) return;
+        if (gather().take_received()) {
+            quiet_since = now;
+            pinged = false;
+            return;
+        }
+        if (now - quiet_since < half) return;
+        if (pinged) {
+            finish(error_code(beast::error::timeout).message());
+            return;
+        }
+        pinged = true;
+        quiet_since = now;
+        if (ping_in_flight || !ws.is_open()) return;
+        ping_in_flight = true;
+        ws.async_ping({},
+                      [self = shared_from_this()](error_code) { self->ping_in_flight = false; });
     }
 
     // Called when the owner hands out one packet of this link.
@@ -628,7 +692,7 @@ using TlsLink = BasicLink<beast::ssl_stream<CoalescingStream>>;
 
 struct WsServer::Impl : LinkOwner, std::enable_shared_from_this<WsServer::Impl> {
     Impl(WsIo::Impl& c, const WsLimits& l)
-        : io_impl(c), io(c.io), limits(l), retry_timer(io), sweep_timer(io) {}
+        : io_impl(c), io(c.io), limits(l), retry_timer(io), sweep_timer(io), keep_alive_timer(io) {}
 
     WsIo::Impl& io_impl;
     asio::io_context& io;
@@ -654,6 +718,33 @@ struct WsServer::Impl : LinkOwner, std::enable_shared_from_this<WsServer::Impl> 
     bool sweeping = false;
     TrustedProxies trusted;
     std::deque<WsEvent> events;
+    // One timer for every open connection's keep-alive, instead of one
+    // re-armed by each connection's every read.
+    asio::steady_timer keep_alive_timer;
+    bool keep_alive_armed = false;
+
+    void arm_keep_alive() {
+        if (keep_alive_armed || stopped || limits.idle_timeout <= 0 || links.empty()) return;
+        keep_alive_armed = true;
+        // A few rounds per half idle time, at most four a second.
+        keep_alive_timer.expires_after(
+            seconds_to_duration(std::min(0.25, limits.idle_timeout / 8)));
+        keep_alive_timer.async_wait([w = weak_from_this()](error_code e) {
+            auto self = w.lock();
+            if (!self) return;
+            self->keep_alive_armed = false;
+            if (!e && !self->stopped) self->keep_alive_round();
+        });
+    }
+
+    void keep_alive_round() {
+        const auto now = std::chrono::steady_clock::now();
+        const auto half = seconds_to_duration(limits.idle_timeout / 2);
+        // A link that times out reports its close: the table does not change.
+        for (auto& [id, link] : links)
+            link->keep_alive(now, half);
+        arm_keep_alive();
+    }
 
     bool listen(const std::string& bind_address, int want_port, std::string* error) {
         auto fail = [&](const std::string& text) {
@@ -845,7 +936,7 @@ struct WsServer::Impl : LinkOwner, std::enable_shared_from_this<WsServer::Impl> 
         link->address = trusted.client_of(link->address, forwarded);
         link->rbuf.consume(link->rbuf.size());
         beast::get_lowest_layer(link->ws).expires_never();
-        link->set_stream_timeouts(limits.handshake_timeout);
+        link->set_stream_timeouts(limits.handshake_timeout, true);
         link->bound_control_frames();
         link->ws.async_accept(req, [w = weak_from_this(), link](error_code e) {
             auto self = w.lock();
@@ -882,6 +973,8 @@ struct WsServer::Impl : LinkOwner, std::enable_shared_from_this<WsServer::Impl> 
         link->id = next_id;
         next_id = next_id == INT_MAX ? 1 : next_id + 1;
         links[link->id] = link;
+        link->quiet_since = std::chrono::steady_clock::now();
+        arm_keep_alive();
         ++open_count;
         WsEvent e;
         e.kind = WsEvent::Kind::Connected;
@@ -890,13 +983,30 @@ struct WsServer::Impl : LinkOwner, std::enable_shared_from_this<WsServer::Impl> 
         link->start_read();
     }
 
-    void link_packet(LinkCore& link, std::vector<uint8_t>&& data, bool text) override {
+    void link_packet(LinkCore& link, std::span<const uint8_t> data, bool text) override {
         WsEvent e;
         e.kind = WsEvent::Kind::Packet;
         e.peer = link.id;
-        e.data = std::move(data);
+        if (!spare.empty() && data.size() <= SPARE_CAPACITY) {
+            e.data = std::move(spare.back());
+            spare.pop_back();
+        }
+        e.data.assign(data.begin(), data.end());
         e.text = text;
         events.push_back(std::move(e));
+    }
+
+    // Small message buffers handed back by next_event, for the next
+    // messages read: a message costs no allocation once warm.
+    static constexpr std::size_t SPARE_CAPACITY = 4096;
+    static constexpr std::size_t MAX_SPARE = 256;
+    std::vector<std::vector<uint8_t>> spare;
+
+    void keep_spare(std::vector<uint8_t>& data) {
+        if (data.capacity() == 0 || data.capacity() > SPARE_CAPACITY || spare.size() >= MAX_SPARE)
+            return;
+        data.clear();
+        spare.push_back(std::move(data));
     }
 
     void link_closed(LinkCore& link, const std::string&) override {
@@ -913,6 +1023,7 @@ struct WsServer::Impl : LinkOwner, std::enable_shared_from_this<WsServer::Impl> 
 
     bool next_event(WsEvent& out) {
         while (!events.empty()) {
+            keep_spare(out.data);
             out = std::move(events.front());
             events.pop_front();
             auto it = links.find(out.peer);
@@ -943,6 +1054,7 @@ struct WsServer::Impl : LinkOwner, std::enable_shared_from_this<WsServer::Impl> 
         error_code ignored;
         retry_timer.cancel();
         sweep_timer.cancel();
+        keep_alive_timer.cancel();
         if (acceptor) acceptor->close(ignored);
         for (auto& [id, l] : links)
             l->abort();
@@ -1196,11 +1308,11 @@ struct WsClient::Impl : LinkOwner, std::enable_shared_from_this<WsClient::Impl> 
         events.push_back(std::move(e));
     }
 
-    void link_packet(LinkCore&, std::vector<uint8_t>&& data, bool text) override {
+    void link_packet(LinkCore&, std::span<const uint8_t> data, bool text) override {
         WsEvent e;
         e.kind = WsEvent::Kind::Packet;
         e.peer = 1;
-        e.data = std::move(data);
+        e.data.assign(data.begin(), data.end());
         e.text = text;
         events.push_back(std::move(e));
     }

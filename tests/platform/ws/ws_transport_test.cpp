@@ -465,6 +465,21 @@ TEST(WsTransport, APeerThatGoesSilentIsCutOffByTheIdleTimeout) {
     EXPECT_EQ(r.rig.server.connection_count(), 0u);
 }
 
+// A peer that sends nothing but answers the server's keep-alive pings stays
+// connected well past the idle timeout, and is cut off once it stops.
+TEST(WsTransport, AQuietPeerThatAnswersPingsIsKeptAlive) {
+    WsLimits limits;
+    limits.idle_timeout = 0.3;
+    ApartRig r(limits);  // the client's own keep-alive is a minute away
+    const auto until = Clock::now() + std::chrono::milliseconds(1200);
+    r.pump_both_until(
+        [&] { return Clock::now() >= until || r.rig.count(WsEvent::Kind::Disconnected) > 0; });
+    EXPECT_EQ(r.rig.count(WsEvent::Kind::Disconnected), 0);
+    EXPECT_EQ(r.client.count(WsEvent::Kind::Disconnected), 0);
+    EXPECT_EQ(r.rig.server.connection_count(), 1u);
+    ASSERT_TRUE(r.rig.pump_until([&] { return r.rig.count(WsEvent::Kind::Disconnected) == 1; }, 3));
+}
+
 }  // namespace
 }  // namespace zibble
 
