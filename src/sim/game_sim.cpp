@@ -187,8 +187,9 @@ void GameSim::warm_start() {
 void GameSim::step() {
     if (!started_) warm_start();
     tick += 1;
+    const std::size_t pf_end = prefetch_end();
     for (std::size_t i = 0; i < snake_list_.size(); ++i) {
-        if (i + kPassAhead < snake_list_.size())
+        if (i + kPassAhead < pf_end)
             __builtin_prefetch(&snake_list_[i + kPassAhead]->nuke_cooldown);
         SimSnake& s = *snake_list_[i];
         s.nuke_cooldown = std::max(0.0, s.nuke_cooldown - kDt);
@@ -204,7 +205,7 @@ void GameSim::step() {
         // What the next snakes' moves read and trim is asked of memory ahead.
         for (int stage = 2; stage >= 0; --stage) {
             const std::size_t ahead = i + kMovePrefetchAhead[stage];
-            if (ahead < snake_list_.size()) prefetch_move(*snake_list_[ahead], stage);
+            if (ahead < pf_end) prefetch_move(*snake_list_[ahead], stage);
         }
         SimSnake& s = *snake_list_[i];
         if (!s.alive) continue;
@@ -224,7 +225,7 @@ void GameSim::step() {
         land_punches();
         release_drops();
         for (std::size_t i = 0; i < snake_list_.size(); ++i) {
-            if (i + kPassAhead < snake_list_.size())
+            if (i + kPassAhead < prefetch_end())
                 __builtin_prefetch(&snake_list_[i + kPassAhead]->alive);
             if (snake_list_[i]->alive) feed(*snake_list_[i]);
         }
@@ -245,14 +246,15 @@ void GameSim::think_pass() {
         for (auto& s : snake_list_)
             if (!s->is_bot) focus_.push_back(s->head());
     const double focus_sq = BOT_FOCUS_RADIUS * BOT_FOCUS_RADIUS;
+    const std::size_t pf_end = prefetch_end();
     for (std::size_t i = 0; i < snake_list_.size(); ++i) {
         // A brain is asked for once its snake, asked for earlier, is near.
-        if (i + kPassAhead < snake_list_.size()) {
+        if (i + kPassAhead < pf_end) {
             const SimSnake* ahead = snake_list_[i + kPassAhead].get();
             __builtin_prefetch(&ahead->alive);
             __builtin_prefetch(&ahead->brain);
         }
-        if (i + kPassAhead / 2 < snake_list_.size()) {
+        if (i + kPassAhead / 2 < pf_end) {
             const SimSnake& near = *snake_list_[i + kPassAhead / 2];
             if (near.brain) {
                 __builtin_prefetch(&near.brain->phase);

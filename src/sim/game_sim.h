@@ -236,6 +236,9 @@ class GameSim final : public Simulation {
     void trim_samples(SimSnake& s, double cut);
     void trim_after_move(SimSnake& s);
     void prefetch_move(const SimSnake& s, int stage) const;
+    // The end of the snake-list indices a pass asks memory ahead for: none in
+    // a small world, which stays in the cache, where the hints only cost.
+    std::size_t prefetch_end() const { return snake_list_.size() >= 256 ? snake_list_.size() : 0; }
     void clear_samples(SimSnake& s);
     void relay_samples(SimSnake& s);
     void after_teleport(SimSnake& s);
