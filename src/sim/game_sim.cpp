@@ -12,6 +12,8 @@ namespace zibble {
 namespace {
 constexpr double kDt = GameConfig::TICK_DT;
 constexpr int kInitialGridSlots = 512;
+// How many snakes ahead of the movement loop each stage of prefetch_move runs.
+constexpr std::size_t kMovePrefetchAhead[3] = {2, 4, 6};
 // Longest name a string keeps without a buffer of its own.
 const std::size_t kShortName = std::string().capacity();
 
@@ -114,6 +116,7 @@ void GameSim::reserve_snake_storage(SimSnake& s) {
     s.body.reserve(64);
     // Live samples plus the removed prefix kept until it is compacted.
     s.cs_slots.reserve(64);
+    s.cs_odo.reserve(64);
 }
 
 int64_t GameSim::add_snake(std::string_view name, int skin, bool is_bot, int emote, int quip) {
@@ -192,9 +195,11 @@ void GameSim::step() {
     update_arena(kDt);
     if (played) think_pass();
     for (std::size_t i = 0; i < snake_list_.size(); ++i) {
-        // The next snakes' oldest samples (what their moves trim) are asked of memory ahead.
-        if (i + 2 < snake_list_.size()) prefetch_tail(*snake_list_[i + 2], false);
-        if (i + 1 < snake_list_.size()) prefetch_tail(*snake_list_[i + 1], true);
+        // What the next snakes' moves read and trim is asked of memory ahead.
+        for (int stage = 2; stage >= 0; --stage) {
+            const std::size_t ahead = i + kMovePrefetchAhead[stage];
+            if (ahead < snake_list_.size()) prefetch_move(*snake_list_[ahead], stage);
+        }
         SimSnake& s = *snake_list_[i];
         if (!s.alive) continue;
         s.prev_head = s.head();

@@ -235,7 +235,7 @@ class GameSim final : public Simulation {
     void insert_sample(SimSnake& s, Vec2 p);
     void trim_samples(SimSnake& s, double cut);
     void trim_after_move(SimSnake& s);
-    void prefetch_tail(const SimSnake& s, bool deep) const;
+    void prefetch_move(const SimSnake& s, int stage) const;
     void clear_samples(SimSnake& s);
     void relay_samples(SimSnake& s);
     void after_teleport(SimSnake& s);

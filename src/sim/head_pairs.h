@@ -23,6 +23,7 @@ class HeadPairFinder {
     // +infinity) above its index: one integer comparison per step of the sort.
     std::vector<uint64_t> order_;
     std::vector<uint64_t> spare_;  // the other buffer of the radix sort
+    std::vector<double> y_;        // the centres' y in the order of order_
     void sort_by_x();
 };
 

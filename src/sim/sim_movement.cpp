@@ -89,10 +89,8 @@ void GameSim::drop_boost_pellet(SimSnake& s) {
 
 Vec2 GameSim::tail_position(const SimSnake& s) const {
     const double tail = s.odo - s.body_len;
-    for (std::size_t i = s.cs_start; i < s.cs_slots.size(); ++i) {
-        auto slot = static_cast<std::size_t>(s.cs_slots[i]);
-        if (seg_odo[slot] >= tail) return seg_grid.items[slot].pos;
-    }
+    for (std::size_t i = s.cs_start; i < s.cs_slots.size(); ++i)
+        if (s.cs_odo[i] >= tail) return seg_grid.items[static_cast<std::size_t>(s.cs_slots[i])].pos;
     return s.head();
 }
 
@@ -103,6 +101,7 @@ void GameSim::insert_sample(SimSnake& s, Vec2 p) {
     seg_odo[static_cast<std::size_t>(slot)] = s.next_sample_odo;
     if (s.cs_start == s.cs_slots.size()) s.oldest_sample_odo = s.next_sample_odo;
     s.cs_slots.push_back(slot);
+    s.cs_odo.push_back(s.next_sample_odo);
 }
 
 void GameSim::lay_samples(SimSnake& s, Vec2 p0, double o0, Vec2 p1, double o1) {
@@ -116,35 +115,53 @@ void GameSim::lay_samples(SimSnake& s, Vec2 p0, double o0, Vec2 p1, double o1) {
     }
 }
 
-// A hint only: where the snake's oldest sample slot is listed (deep false), or
-// that slot's odometer and grid item (deep true, once the list is near).
-void GameSim::prefetch_tail(const SimSnake& s, bool deep) const {
+// A hint only, given for the snakes some places ahead of the movement loop,
+// each a stage deeper as it comes nearer: the snake itself (stage 2), the
+// ends of its lists and the grid cell of its head (stage 1), the grid slot of
+// its oldest sample, which its move trims (stage 0).
+void GameSim::prefetch_move(const SimSnake& s, int stage) const {
+    if (stage == 2) {
+        const auto* bytes = reinterpret_cast<const char*>(&s);
+        for (std::size_t at = 0; at < sizeof(SimSnake); at += 64)
+            __builtin_prefetch(bytes + at);
+        return;
+    }
     if (!s.alive || s.cs_start >= s.cs_slots.size()) return;
-    if (!deep) {
+    if (stage == 1) {
         __builtin_prefetch(&s.cs_slots[s.cs_start]);
+        __builtin_prefetch(&s.cs_odo[s.cs_start]);
+        __builtin_prefetch(&s.cs_slots.back());
+        if (!s.path.points.empty()) {
+            __builtin_prefetch(&s.path.points.front());
+            __builtin_prefetch(&s.path.points.back());
+        }
+        __builtin_prefetch(
+            &seg_grid.cell_head[static_cast<std::size_t>(seg_grid.cell_index(s.head()))]);
         return;
     }
     const auto slot = static_cast<std::size_t>(s.cs_slots[s.cs_start]);
-    __builtin_prefetch(&seg_odo[slot]);
     __builtin_prefetch(&seg_grid.items[slot]);
+    __builtin_prefetch(&seg_grid.cell_of[slot]);
+    __builtin_prefetch(&seg_grid.prv[slot]);
+    __builtin_prefetch(&seg_grid.prv[static_cast<std::size_t>(s.cs_slots.back())]);
 }
 
 void GameSim::trim_samples(SimSnake& s, double cut) {
     std::size_t i = s.cs_start;
     while (i < s.cs_slots.size()) {
-        const int slot = s.cs_slots[i];
-        const double odo = seg_odo[static_cast<std::size_t>(slot)];
+        const double odo = s.cs_odo[i];
         if (odo >= cut) {
             s.oldest_sample_odo = odo;
             break;
         }
-        seg_grid.unlink_uncounted(slot);
+        seg_grid.unlink_uncounted(s.cs_slots[i]);
         ++i;
     }
     s.cs_start = i;
     if (s.cs_start > 64 && s.cs_start * 2 > s.cs_slots.size()) {
-        s.cs_slots.erase(s.cs_slots.begin(),
-                         s.cs_slots.begin() + static_cast<std::ptrdiff_t>(s.cs_start));
+        const auto cut_off = static_cast<std::ptrdiff_t>(s.cs_start);
+        s.cs_slots.erase(s.cs_slots.begin(), s.cs_slots.begin() + cut_off);
+        s.cs_odo.erase(s.cs_odo.begin(), s.cs_odo.begin() + cut_off);
         s.cs_start = 0;
     }
 }
@@ -181,6 +198,7 @@ void GameSim::clear_samples(SimSnake& s) {
     for (std::size_t i = s.cs_start; i < s.cs_slots.size(); ++i)
         seg_grid.unlink_uncounted(s.cs_slots[i]);
     s.cs_slots.clear();
+    s.cs_odo.clear();
     s.cs_start = 0;
 }
 

@@ -63,10 +63,14 @@ class SimSnake final : public SnakeRecord {
     // Body sampled at death, head first; body_count valid entries (0 after a nuke).
     std::vector<Vec2> body;
     int body_count = 0;
-    // Odometer and body samples in the world's segment grid, oldest first.
+    // Odometer and body samples in the world's segment grid, oldest first:
+    // each sample's grid slot and, beside it, its odometer at laying (the same
+    // value as the world's seg_odo of that slot; trimming reads it here, in the
+    // snake's own array, instead of one scattered line per sample).
     double odo = 0.0;
     double next_sample_odo = 0.0;
     std::vector<int32_t> cs_slots;
+    std::vector<double> cs_odo;
     std::size_t cs_start = 0;
     double oldest_sample_odo = 0.0;  // odometer of cs_slots[cs_start] while there is one
     // State at the start of the last tick, for interpolation.

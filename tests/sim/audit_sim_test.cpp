@@ -266,7 +266,8 @@ TEST(AuditSimTest, BetweenTwoBodiesTheScanOrderDecides) {
 // A self-playing world in the light-events mode with a lagged human, checked
 // every tick: the body history holds the last refresh of each tick, trimming
 // never drops a sample that was body during the last lag ticks, and the pellet
-// grid, the dense arrays and the samples agree with each other.
+// grid, the dense arrays and the samples (and each snake's list of them)
+// agree with each other.
 TEST(AuditSimTest, HistoryTrimAndPelletBooksOverALongRun) {
     GameSim w(Mode::ENDLESS, 2024);
     w.set_light_events(true);
@@ -300,10 +301,13 @@ TEST(AuditSimTest, HistoryTrimAndPelletBooksOverALongRun) {
             }
             tails[id].resize(static_cast<std::size_t>(tick) + 1, 0.0);
             std::vector<double> now;
+            ASSERT_EQ(s.cs_odo.size(), s.cs_slots.size());
             for (std::size_t i = s.cs_start; i < s.cs_slots.size(); ++i) {
                 const auto slot = static_cast<std::size_t>(s.cs_slots[i]);
                 ASSERT_EQ(w.seg_grid.items[slot].data, s.slot);
                 ASSERT_GE(w.seg_grid.cell_of[slot], 0);
+                // The snake's own copy of the odometer is the grid's.
+                ASSERT_EQ(s.cs_odo[i], w.seg_odo[slot]);
                 if (!now.empty()) {
                     ASSERT_GT(w.seg_odo[slot], now.back());
                 }

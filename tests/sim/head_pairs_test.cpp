@@ -70,5 +70,34 @@ TEST(HeadPairFinderTest, LargeSetsMatchTheDoubleLoop) {
     }
 }
 
+// Centres in one column, one above the other: pairs just touching (as far
+// apart as their radii sum), just overlapping, as far apart as the largest
+// reach, and rows that are not finite.
+TEST(HeadPairFinderTest, ColumnsPairOnlyWhatOverlaps) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::vector<double> y;
+        std::vector<double> r;
+        std::vector<std::pair<int, int>> want;
+    };
+    const Case cases[] = {
+        {"touching", {0.0, 30.0, 60.0}, {10.0, 20.0, 10.0}, {}},
+        {"overlapping by a hair", {0.0, 29.99, 59.98}, {10.0, 20.0, 10.0}, {{0, 1}, {1, 2}}},
+        {"at the largest reach", {0.0, 80.0, 1.0}, {40.0, 40.0, 5.0}, {{0, 2}}},
+        {"not finite", {inf, inf, -inf, nan, 0.0}, {40.0, 40.0, 40.0, 40.0, 40.0}, {}},
+    };
+    HeadPairFinder finder;
+    std::vector<std::pair<int, int>> got;
+    for (const Case& c : cases) {
+        std::vector<Vec2> centres;
+        for (double y : c.y)
+            centres.push_back(Vec2::of(5.0, y));
+        finder.find(centres, c.r, got);
+        EXPECT_EQ(got, c.want) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace zibble

@@ -313,7 +313,8 @@ const TickOutcome& RoomEncoder::encode_events(const Simulation& sim, int64_t tic
                 chunks_.add(die);
             }
         }
-        tell(s.id, s.alive);
+        // A known snake whose flag is as told leaves both sets as they are.
+        if (s.alive != told_alive) tell(s.id, s.alive);
     }
 
     // 4. Snakes that vanished. Snake ids are unique, so when every known

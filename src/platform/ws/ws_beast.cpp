@@ -223,16 +223,37 @@ class CoalescingStream : public ReadReadiness::Waiter {
   private:
     // A short read took all the socket had: the next read would find it
     // empty, unless something arrived since.
+    //
+    // A server's open connection reads from the socket itself: the TCP
+    // stream's own layer (its deadline, off by then, and rate policy) has
+    // nothing to do there. What the non-blocking socket holds is read at
+    // once and only the completion is posted; the reactor is asked only
+    // when the socket has nothing yet. Elsewhere (a client's TLS handshake
+    // runs under the stream's deadline) reads go through the stream.
     template <class Buffers, class Handler>
     void read_now(const Buffers& b, Handler&& h) {
         const std::size_t want = asio::buffer_size(b);
         auto ex = asio::get_associated_executor(h, next_.get_executor());
-        next_.async_read_some(b, asio::bind_executor(ex, [this, want, h = std::forward<Handler>(h)](
-                                                             error_code ec, std::size_t n) mutable {
-                                  drained_ = !ec && n > 0 && n < want;
-                                  if (n > 0) received_ = true;
-                                  std::move(h)(ec, n);
-                              }));
+        auto done = [this, want, h = std::forward<Handler>(h)](error_code ec,
+                                                               std::size_t n) mutable {
+            drained_ = !ec && n > 0 && n < want;
+            if (n > 0) received_ = true;
+            std::move(h)(ec, n);
+        };
+        if (!write_at_once_) {
+            next_.async_read_some(b, asio::bind_executor(ex, std::move(done)));
+            return;
+        }
+        auto& socket = next_.socket();
+        if (socket.is_open()) {
+            error_code ec;
+            const std::size_t n = socket.read_some(b, ec);
+            if (ec != asio::error::would_block && ec != asio::error::try_again) {
+                asio::post(ex, beast::bind_front_handler(std::move(done), ec, n));
+                return;
+            }
+        }
+        socket.async_read_some(b, asio::bind_executor(ex, std::move(done)));
     }
 
     template <class F>
