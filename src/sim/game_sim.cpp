@@ -14,6 +14,8 @@ constexpr double kDt = GameConfig::TICK_DT;
 constexpr int kInitialGridSlots = 512;
 // How many snakes ahead of the movement loop each stage of prefetch_move runs.
 constexpr std::size_t kMovePrefetchAhead[3] = {2, 4, 6};
+// How many snakes ahead a pass over the list asks for the next snake's fields.
+constexpr std::size_t kPassAhead = 8;
 // Longest name a string keeps without a buffer of its own.
 const std::size_t kShortName = std::string().capacity();
 
@@ -185,8 +187,12 @@ void GameSim::warm_start() {
 void GameSim::step() {
     if (!started_) warm_start();
     tick += 1;
-    for (auto& s : snake_list_)
-        s->nuke_cooldown = std::max(0.0, s->nuke_cooldown - kDt);
+    for (std::size_t i = 0; i < snake_list_.size(); ++i) {
+        if (i + kPassAhead < snake_list_.size())
+            __builtin_prefetch(&snake_list_[i + kPassAhead]->nuke_cooldown);
+        SimSnake& s = *snake_list_[i];
+        s.nuke_cooldown = std::max(0.0, s.nuke_cooldown - kDt);
+    }
     if (round_clock()) {
         refresh_all();
         return;
@@ -217,8 +223,11 @@ void GameSim::step() {
         process_deaths();
         land_punches();
         release_drops();
-        for (auto& p : snake_list_)
-            if (p->alive) feed(*p);
+        for (std::size_t i = 0; i < snake_list_.size(); ++i) {
+            if (i + kPassAhead < snake_list_.size())
+                __builtin_prefetch(&snake_list_[i + kPassAhead]->alive);
+            if (snake_list_[i]->alive) feed(*snake_list_[i]);
+        }
     }
     respawn_timers(played);
     update_bot_fill();
@@ -237,6 +246,19 @@ void GameSim::think_pass() {
             if (!s->is_bot) focus_.push_back(s->head());
     const double focus_sq = BOT_FOCUS_RADIUS * BOT_FOCUS_RADIUS;
     for (std::size_t i = 0; i < snake_list_.size(); ++i) {
+        // A brain is asked for once its snake, asked for earlier, is near.
+        if (i + kPassAhead < snake_list_.size()) {
+            const SimSnake* ahead = snake_list_[i + kPassAhead].get();
+            __builtin_prefetch(&ahead->alive);
+            __builtin_prefetch(&ahead->brain);
+        }
+        if (i + kPassAhead / 2 < snake_list_.size()) {
+            const SimSnake& near = *snake_list_[i + kPassAhead / 2];
+            if (near.brain) {
+                __builtin_prefetch(&near.brain->phase);
+                __builtin_prefetch(&near.brain->pending_at);
+            }
+        }
         SimSnake& s = *snake_list_[i];
         if (!s.alive || !s.brain) continue;
         BotBrain& brain = *s.brain;

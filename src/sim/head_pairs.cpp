@@ -81,16 +81,15 @@ void HeadPairFinder::find(const std::vector<Vec2>& centres, const std::vector<do
     // Overlapping centres lie less than r_i + r_j <= 2 max_r apart in x, and
     // in y: a pair at least that far apart in y cannot pass the exact test
     // (its rounded squared distance is at least the rounded squared sum), so
-    // it is passed over on the sorted copy of y, before the centres are read.
+    // it is passed over on the sorted copy, before the centres are read.
     const double reach = 2.0 * max_r;
-    y_.resize(n);
+    sorted_.resize(n);
     for (std::size_t a = 0; a < n; ++a)
-        y_[a] = centres[static_cast<std::size_t>(index_of(order_[a]))].y;
+        sorted_[a] = {x_of(order_[a]), centres[static_cast<std::size_t>(index_of(order_[a]))].y};
     for (std::size_t a = 0; a < n; ++a) {
-        const double xa = x_of(order_[a]);
-        const double ya = y_[a];
-        for (std::size_t b = a + 1; b < n && x_of(order_[b]) - xa < reach; ++b) {
-            if (!(std::abs(y_[b] - ya) < reach)) continue;  // also not a number: no pair
+        const Point pa = sorted_[a];
+        for (std::size_t b = a + 1; b < n && sorted_[b].x - pa.x < reach; ++b) {
+            if (!(std::abs(sorted_[b].y - pa.y) < reach)) continue;  // also not a number: no pair
             const int i = std::min(index_of(order_[a]), index_of(order_[b]));
             const int j = std::max(index_of(order_[a]), index_of(order_[b]));
             const auto ui = static_cast<std::size_t>(i), uj = static_cast<std::size_t>(j);

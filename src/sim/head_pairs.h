@@ -23,7 +23,10 @@ class HeadPairFinder {
     // +infinity) above its index: one integer comparison per step of the sort.
     std::vector<uint64_t> order_;
     std::vector<uint64_t> spare_;  // the other buffer of the radix sort
-    std::vector<double> y_;        // the centres' y in the order of order_
+    struct Point {
+        double x, y;
+    };
+    std::vector<Point> sorted_;  // the centres in the order of order_ (x as sorted)
     void sort_by_x();
 };
 

@@ -24,7 +24,14 @@ void GameSim::detect_collisions() {
     alive_head_.clear();
     alive_hit_.clear();
     max_seg_hit_ = 0.0;
-    for (auto& p : snake_list_) {
+    for (std::size_t i = 0; i < snake_list_.size(); ++i) {
+        constexpr std::size_t kAhead = 8;  // the snakes are scattered objects
+        if (i + kAhead < snake_list_.size()) {
+            const SimSnake* ahead = snake_list_[i + kAhead].get();
+            __builtin_prefetch(&ahead->alive);
+            __builtin_prefetch(&ahead->pending_death);
+        }
+        auto& p = snake_list_[i];
         p->pending_death = false;
         if (!p->alive) continue;
         alive_.push_back(p.get());
