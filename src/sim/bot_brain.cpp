@@ -502,7 +502,7 @@ bool BotBrain::best_food(const GameSim& world, double range, double appetite) {
             const double facing = me.dx * ox * inv + me.dy * oy * inv;
             double f = 0.55 + 0.45 * facing;
             if (d < 170.0 && facing < -0.1) f *= 0.15;
-            const double score = grid.cell_sum[ci].value * f * g / (d + 90.0);
+            const double score = grid.cell_value[ci] * f * g / (d + 90.0);
             if (score > best) {
                 best = score;
                 best_cell = cell;

@@ -22,7 +22,8 @@ void SpatialHash::set_extent(double he) {
     cell_head.assign(n, -1);
     if (!counted_) return;
     cell_count.assign(n, 0);
-    cell_sum.assign(n, CellSummary{});
+    cell_value.assign(n, 0.0f);
+    cell_box.assign(n, CellBox{});
     cell_bits.assign((n + 63) / 64, 0);
 }
 
@@ -45,7 +46,7 @@ int SpatialHash::box_coord(float v, int c) const {
 }
 
 void SpatialHash::grow_box(int cell, Vec2 p) {
-    CellSummary& s = cell_sum[static_cast<std::size_t>(cell)];
+    CellBox& s = cell_box[static_cast<std::size_t>(cell)];
     const auto bx = static_cast<uint8_t>(box_coord(p.x, cell % dim));
     const auto by = static_cast<uint8_t>(box_coord(p.y, cell / dim));
     s.x0 = std::min(s.x0, bx);
@@ -55,7 +56,7 @@ void SpatialHash::grow_box(int cell, Vec2 p) {
 }
 
 void SpatialHash::refit_box(int cell) {
-    CellSummary& s = cell_sum[static_cast<std::size_t>(cell)];
+    CellBox& s = cell_box[static_cast<std::size_t>(cell)];
     s.x0 = s.y0 = 255;
     s.x1 = s.y1 = 0;
     for (int i = cell_head[static_cast<std::size_t>(cell)]; i >= 0;
@@ -128,7 +129,7 @@ int SpatialHash::insert(Vec2 p, int32_t d, float v) {
     int cell = cell_index(p);
     link(s, cell);
     cell_count[static_cast<std::size_t>(cell)] += 1;
-    cell_sum[static_cast<std::size_t>(cell)].value += v;
+    cell_value[static_cast<std::size_t>(cell)] += v;
     grow_box(cell, p);
     mark(cell, true);
     ++used;
@@ -142,13 +143,14 @@ void SpatialHash::remove(int slot) {
     if (cell < 0) return;
     auto c = static_cast<std::size_t>(cell);
     unlink(slot);
-    CellSummary& s = cell_sum[c];
+    CellBox& s = cell_box[c];
     if (--cell_count[c] <= 0) {
         cell_count[c] = 0;
-        s = CellSummary{};  // no rounding drift left behind
+        cell_value[c] = 0.0f;  // no rounding drift left behind
+        s = CellBox{};
         mark(cell, false);
     } else {
-        s.value -= value[i];
+        cell_value[c] -= value[i];
         // Only an item on the box's edge can make it shrink.
         const Vec2 p = items[i].pos;
         const int bx = box_coord(p.x, cell % dim), by = box_coord(p.y, cell / dim);
@@ -179,7 +181,7 @@ void SpatialHash::rebuild_extent(double new_half_extent) {
         link(s, cell);
         if (!counted_) continue;
         cell_count[static_cast<std::size_t>(cell)] += 1;
-        cell_sum[static_cast<std::size_t>(cell)].value += value[i];
+        cell_value[static_cast<std::size_t>(cell)] += value[i];
         grow_box(cell, items[i].pos);
         mark(cell, true);
     }

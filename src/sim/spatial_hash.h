@@ -69,16 +69,16 @@ class SpatialHash {
     // Per cell (the counts and sums only in a counted grid).
     std::vector<int32_t> cell_head;
     std::vector<int32_t> cell_count;
-    // What a query reads of a cell before its list (counted grid only): the
-    // value sum, and a coarse box of the items' positions in 256ths of the
-    // cell from its low corner, so that a cell whose items all lie beyond a
-    // query's reach is passed without walking it. x0 > x1 when empty.
-    struct CellSummary {
+    std::vector<float> cell_value;
+    // A coarse box of each cell's item positions (counted grid only), in
+    // 256ths of the cell from its low corner, so that a query passes a cell
+    // whose items all lie beyond its reach without walking it. x0 > x1 when
+    // the cell is empty.
+    struct CellBox {
         uint8_t x0 = 255, y0 = 255, x1 = 0, y1 = 0;
-        float value = 0.0f;
         bool empty() const { return x0 > x1; }
     };
-    std::vector<CellSummary> cell_sum;
+    std::vector<CellBox> cell_box;
     // One bit per cell, set while it holds an item (counted grid only): small
     // enough to stay in the cache, so that empty cells cost no line of their own.
     std::vector<uint64_t> cell_bits;
@@ -92,7 +92,7 @@ class SpatialHash {
     // square (and positions that are not numbers), are never passed.
     bool cell_beyond(int col, int row, Vec2 p, double r_sq) const {
         if (col <= 0 || row <= 0 || col >= dim - 1 || row >= dim - 1) return false;
-        const CellSummary& s = cell_sum[static_cast<std::size_t>(row * dim + col)];
+        const CellBox& s = cell_box[static_cast<std::size_t>(row * dim + col)];
         const double ox = col * cell_size - half_extent, oy = row * cell_size - half_extent;
         const double dx = gap(ox + (s.x0 - 1) * box_step_, ox + (s.x1 + 2) * box_step_, p.x);
         const double dy = gap(oy + (s.y0 - 1) * box_step_, oy + (s.y1 + 2) * box_step_, p.y);

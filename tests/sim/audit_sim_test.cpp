@@ -356,7 +356,7 @@ TEST(AuditSimTest, HistoryTrimAndPelletBooksOverALongRun) {
                               c);
                 }
                 ASSERT_EQ(g.cell_count[c], n);
-                ASSERT_NEAR(g.cell_sum[c].value, sum, 1e-2);
+                ASSERT_NEAR(g.cell_value[c], sum, 1e-2);
                 listed += n;
             }
             ASSERT_EQ(listed, g.used);

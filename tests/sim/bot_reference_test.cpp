@@ -412,7 +412,7 @@ struct Ref {
                 double f = 0.55 + 0.45 * facing;
                 if (d < 170.0 && facing < -0.1) f *= 0.15;
                 const double sc =
-                    pg.cell_sum[static_cast<std::size_t>(cell)].value * f * g / (d + 90.0);
+                    pg.cell_value[static_cast<std::size_t>(cell)] * f * g / (d + 90.0);
                 if (sc > best) {
                     best = sc;
                     bc = cell;

@@ -59,7 +59,7 @@ TEST(SpatialHashTest, CellListsCountsAndSums) {
     int cell = g.cell_index(Vec2(1, 1));
     EXPECT_EQ(cell_list(g, cell), (std::vector<int>{b, a}));  // newest first
     EXPECT_EQ(g.cell_count[static_cast<std::size_t>(cell)], 2);
-    EXPECT_FLOAT_EQ(g.cell_sum[static_cast<std::size_t>(cell)].value, 4.0f);
+    EXPECT_FLOAT_EQ(g.cell_value[static_cast<std::size_t>(cell)], 4.0f);
     g.remove(b);
     g.remove(b);  // twice: nothing more
     g.remove(-1);
@@ -68,7 +68,7 @@ TEST(SpatialHashTest, CellListsCountsAndSums) {
     EXPECT_EQ(cell_list(g, cell), (std::vector<int>{a}));
     g.remove(a);
     EXPECT_EQ(g.cell_count[static_cast<std::size_t>(cell)], 0);
-    EXPECT_EQ(g.cell_sum[static_cast<std::size_t>(cell)].value, 0.0f);
+    EXPECT_EQ(g.cell_value[static_cast<std::size_t>(cell)], 0.0f);
     EXPECT_TRUE(cell_list(g, cell).empty());
     // Freed slots come back first, last freed first.
     EXPECT_EQ(g.insert(Vec2(0, 0), 1), a);
@@ -98,7 +98,7 @@ TEST(SpatialHashTest, RebuildRelinksLiveSlotsAndKeepsTheFreeList) {
     float sum = 0.0f;
     for (std::size_t c = 0; c < g.cell_count.size(); ++c) {
         total += g.cell_count[c];
-        sum += g.cell_sum[c].value;
+        sum += g.cell_value[c];
     }
     EXPECT_EQ(total, 9);
     EXPECT_FLOAT_EQ(sum, 13.0f);
@@ -128,9 +128,9 @@ TEST(SpatialHashTest, ACellIsPassedOnlyWhenAllItsItemsAreBeyondReach) {
                     for (int s : cell_list(g, static_cast<int>(cell)))
                         any_within |= !(
                             p.distance_squared_to(g.items[static_cast<std::size_t>(s)].pos) > r_sq);
-                    EXPECT_EQ(g.cell_sum[cell].empty(), g.cell_count[cell] == 0);
+                    EXPECT_EQ(g.cell_box[cell].empty(), g.cell_count[cell] == 0);
                     EXPECT_EQ(g.occupied(cell), g.cell_count[cell] > 0);
-                    if (g.cell_sum[cell].empty()) continue;
+                    if (g.cell_box[cell].empty()) continue;
                     const bool beyond = g.cell_beyond(col, row, p, r_sq);
                     if (beyond) {
                         ASSERT_FALSE(any_within) << "cell " << cell;
@@ -167,7 +167,7 @@ TEST(SpatialHashTest, ACellIsPassedOnlyWhenAllItsItemsAreBeyondReach) {
     EXPECT_TRUE(h.cell_beyond(col, row, Vec2(25, 25), 100.0));
     EXPECT_FALSE(h.cell_beyond(col, row, Vec2(-98, -98), 9.0));
     h.remove(near);
-    EXPECT_TRUE(h.cell_sum[static_cast<std::size_t>(row * h.dim + col)].empty());
+    EXPECT_TRUE(h.cell_box[static_cast<std::size_t>(row * h.dim + col)].empty());
 }
 
 TEST(SpatialHashTest, AnUncountedGridLinksGrowsAndRebuildsWithoutCounts) {

@@ -470,6 +470,7 @@ struct BasicLink : LinkCore, std::enable_shared_from_this<BasicLink<Next>> {
     std::chrono::steady_clock::time_point quiet_since;
     bool pinged = false;
     bool ping_in_flight = false;
+    bool listed = false;  // in the server's table of open connections
 
     // Wires the gathering layer to this link; right after make_shared.
     void attach() {
@@ -717,7 +718,12 @@ struct WsServer::Impl : LinkOwner, std::enable_shared_from_this<WsServer::Impl> 
     asio::steady_timer sweep_timer;
     bool sweeping = false;
     TrustedProxies trusted;
-    std::deque<WsEvent> events;
+    // Events with their link, so that handing one out looks nothing up.
+    struct Queued {
+        WsEvent event;
+        std::shared_ptr<Link> link;
+    };
+    std::deque<Queued> events;
     // One timer for every open connection's keep-alive, instead of one
     // re-armed by each connection's every read.
     asio::steady_timer keep_alive_timer;
@@ -973,13 +979,14 @@ struct WsServer::Impl : LinkOwner, std::enable_shared_from_this<WsServer::Impl> 
         link->id = next_id;
         next_id = next_id == INT_MAX ? 1 : next_id + 1;
         links[link->id] = link;
+        link->listed = true;
         link->quiet_since = std::chrono::steady_clock::now();
         arm_keep_alive();
         ++open_count;
         WsEvent e;
         e.kind = WsEvent::Kind::Connected;
         e.peer = link->id;
-        events.push_back(std::move(e));
+        events.push_back({std::move(e), link});
         link->start_read();
     }
 
@@ -993,7 +1000,7 @@ struct WsServer::Impl : LinkOwner, std::enable_shared_from_this<WsServer::Impl> 
         }
         e.data.assign(data.begin(), data.end());
         e.text = text;
-        events.push_back(std::move(e));
+        events.push_back({std::move(e), static_cast<Link&>(link).shared_from_this()});
     }
 
     // Small message buffers handed back by next_event, for the next
@@ -1018,19 +1025,20 @@ struct WsServer::Impl : LinkOwner, std::enable_shared_from_this<WsServer::Impl> 
         WsEvent e;
         e.kind = WsEvent::Kind::Disconnected;
         e.peer = link.id;
-        events.push_back(std::move(e));
+        events.push_back({std::move(e), static_cast<Link&>(link).shared_from_this()});
     }
 
     bool next_event(WsEvent& out) {
         while (!events.empty()) {
-            keep_spare(out.data);
-            out = std::move(events.front());
+            Queued q = std::move(events.front());
             events.pop_front();
-            auto it = links.find(out.peer);
-            if (it == links.end()) continue;
-            Link& l = *it->second;
+            keep_spare(out.data);
+            out = std::move(q.event);
+            Link& l = *q.link;
+            if (!l.listed) continue;  // its closed event was handed out already
             if (out.kind == WsEvent::Kind::Disconnected) {
-                links.erase(it);
+                l.listed = false;
+                links.erase(out.peer);
                 return true;
             }
             if (out.kind == WsEvent::Kind::Packet) {
@@ -1056,8 +1064,10 @@ struct WsServer::Impl : LinkOwner, std::enable_shared_from_this<WsServer::Impl> 
         sweep_timer.cancel();
         keep_alive_timer.cancel();
         if (acceptor) acceptor->close(ignored);
-        for (auto& [id, l] : links)
+        for (auto& [id, l] : links) {
+            l->listed = false;
             l->abort();
+        }
         for (auto& [p, l] : upgrading)
             l->abort();
         links.clear();
