@@ -731,15 +731,23 @@ struct WsServer::Impl : LinkOwner, std::enable_shared_from_this<WsServer::Impl> 
 
     void arm_keep_alive() {
         if (keep_alive_armed || stopped || limits.idle_timeout <= 0 || links.empty()) return;
-        keep_alive_armed = true;
         // A few rounds per half idle time, at most four a second.
-        keep_alive_timer.expires_after(
-            seconds_to_duration(std::min(0.25, limits.idle_timeout / 8)));
-        keep_alive_timer.async_wait([w = weak_from_this()](error_code e) {
+        arm_timer(keep_alive_timer, &Impl::keep_alive_armed,
+                  seconds_to_duration(std::min(0.25, limits.idle_timeout / 8)),
+                  &Impl::keep_alive_round);
+    }
+
+    // Runs `round` once `after` has passed, unless the server stops first;
+    // `armed` stays set until then.
+    void arm_timer(asio::steady_timer& timer, bool Impl::*armed,
+                   std::chrono::steady_clock::duration after, void (Impl::*round)()) {
+        this->*armed = true;
+        timer.expires_after(after);
+        timer.async_wait([w = weak_from_this(), armed, round](error_code e) {
             auto self = w.lock();
             if (!self) return;
-            self->keep_alive_armed = false;
-            if (!e && !self->stopped) self->keep_alive_round();
+            self.get()->*armed = false;
+            if (!e && !self->stopped) (self.get()->*round)();
         });
     }
 
@@ -850,14 +858,8 @@ struct WsServer::Impl : LinkOwner, std::enable_shared_from_this<WsServer::Impl> 
     // time: a sweep a few times a second cuts off those past it.
     void schedule_sweep() {
         if (sweeping || stopped || !nearly_full()) return;
-        sweeping = true;
-        sweep_timer.expires_after(std::chrono::milliseconds(100));
-        sweep_timer.async_wait([w = weak_from_this()](error_code e) {
-            auto self = w.lock();
-            if (!self) return;
-            self->sweeping = false;
-            if (!e && !self->stopped) self->sweep_silent();
-        });
+        arm_timer(sweep_timer, &Impl::sweeping, std::chrono::milliseconds(100),
+                  &Impl::sweep_silent);
     }
 
     void sweep_silent() {
