@@ -27,6 +27,7 @@
 #include "platform/ws/ws_io_impl.h"
 #include "platform/ws/ws_read_readiness.h"
 #include "platform/ws/ws_server.h"
+#include "platform/ws/ws_staged.h"
 
 namespace zibble {
 
@@ -78,14 +79,13 @@ class CoalescingStream : public ReadReadiness::Waiter {
     const lowest_layer_type& lowest_layer() const noexcept { return next_; }
 
     // What keeps the owner alive while a flush is posted or in flight, and
-    // whom to tell about written bytes and a failed write.
-    // `max_pending`: gathered bytes beyond which writes wait for the socket.
+    // whom to tell about a failed write (written bytes are asked for, see
+    // written()). `max_pending`: gathered bytes beyond which writes wait for
+    // the socket.
     void set_owner(std::weak_ptr<void> keep, std::size_t max_pending,
-                   std::function<void(std::size_t)> on_written,
                    std::function<void(error_code)> on_error) {
         keep_ = std::move(keep);
         max_pending_ = max_pending;
-        on_written_ = std::move(on_written);
         on_error_ = std::move(on_error);
     }
 
@@ -338,7 +338,6 @@ class CoalescingStream : public ReadReadiness::Waiter {
             return;
         }
         written_ += n;
-        if (on_written_) on_written_(n);
         if (pending_.size() <= max_pending_) release_held();
         if (!pending_.empty()) {
             flush();  // what gathered meanwhile goes out as one more write
@@ -357,7 +356,6 @@ class CoalescingStream : public ReadReadiness::Waiter {
     bool flushing_ = false;
     error_code error_;
     std::weak_ptr<void> keep_;
-    std::function<void(std::size_t)> on_written_;
     std::function<void(error_code)> on_error_;
     std::unique_ptr<Deferred> on_drained_;
     std::unique_ptr<Deferred> held_;  // a write completion waiting for the socket
@@ -390,8 +388,7 @@ void async_teardown(beast::role_type role, CoalescingStream& stream, TeardownHan
 struct LinkCore {
     virtual ~LinkCore() = default;
     int id = 0;
-    std::string address;        // server side: the client's (see TrustedProxies)
-    std::size_t out_bytes = 0;  // payload queued or staged
+    std::string address;  // server side: the client's (see TrustedProxies)
     bool close_requested = false;
     bool finished = false;
     bool flooded = false;  // closed for sending control frames beyond its budget
@@ -404,6 +401,8 @@ struct LinkCore {
     virtual WsError enqueue(std::span<const uint8_t> bytes, bool text) = 0;
     virtual void request_close() = 0;
     virtual void abort() = 0;
+    // The payload queued or not yet all on the socket.
+    virtual std::size_t backlog() = 0;
 };
 
 // What a link reports to the server or client that owns it.
@@ -454,12 +453,9 @@ struct BasicLink : LinkCore, std::enable_shared_from_this<BasicLink<Next>> {
 
     std::deque<OutMessage> outq;
     // Messages handed to the WebSocket stream whose bytes are not all on the
-    // socket yet: where their frame ends in the stream's bytes, and their size.
-    struct Staged {
-        std::uint64_t end = 0;
-        std::size_t size = 0;
-    };
-    std::deque<Staged> staged;
+    // socket yet.
+    StagedMessages staged;
+    std::size_t out_bytes = 0;   // payload queued or staged (see settle)
     std::size_t in_pending = 0;  // received bytes not yet handed out (+1 per message)
     bool reading = false;
     bool writing = false;
@@ -477,17 +473,21 @@ struct BasicLink : LinkCore, std::enable_shared_from_this<BasicLink<Next>> {
         std::weak_ptr<BasicLink> w = shared_from_this();
         // Queued messages stay within the outbound buffer; control frames
         // get a little room on top.
-        gather().set_owner(
-            w, limits.outbound_buffer + 16384, [this](std::size_t) { on_socket_written(); },
-            [this](error_code ec) { finish(ec.message()); });
+        gather().set_owner(w, limits.outbound_buffer + 16384,
+                           [this](error_code ec) { finish(ec.message()); });
     }
 
-    void on_socket_written() {
-        const std::uint64_t written = gather().written();
-        while (!staged.empty() && staged.front().end <= written) {
-            out_bytes -= staged.front().size;
-            staged.pop_front();
-        }
+    // Forgets the staged messages that are all on the socket by now. Done
+    // where the figures are read rather than on every socket write: the
+    // written count only grows and the frames end in order, so either way
+    // the same messages are gone.
+    void settle() {
+        if (staged.size() > 0) out_bytes -= staged.settle(gather().written());
+    }
+
+    std::size_t backlog() override {
+        settle();
+        return out_bytes;
     }
 
     // Timeouts of the open connection (the upgrade's deadline included).
@@ -593,6 +593,7 @@ struct BasicLink : LinkCore, std::enable_shared_from_this<BasicLink<Next>> {
     WsError enqueue(std::span<const uint8_t> bytes, bool text) override {
         if (finished) return WsError::Ok;  // the peer is gone; its closed event is queued
         if (close_requested) return WsError::Closing;
+        settle();
         if (outq.size() + staged.size() >= limits.max_queued) return WsError::QueueFull;
         if (out_bytes + bytes.size() > limits.outbound_buffer) return WsError::BufferFull;
         if (frames_direct && outq.empty() && !writing) {
@@ -600,7 +601,7 @@ struct BasicLink : LinkCore, std::enable_shared_from_this<BasicLink<Next>> {
             // nothing more: its closed event is on its way.
             if (!ws.is_open() || !gather().append_frame(bytes, text)) return WsError::Ok;
             out_bytes += bytes.size();
-            staged.push_back(Staged{gather().appended(), bytes.size()});
+            staged.push(gather().appended(), bytes.size());
             return WsError::Ok;
         }
         outq.push_back(OutMessage{std::vector<uint8_t>(bytes.begin(), bytes.end()), text});
@@ -626,7 +627,7 @@ struct BasicLink : LinkCore, std::enable_shared_from_this<BasicLink<Next>> {
             return;
         }
         // The frame is in the gathering layer; it counts until it is written.
-        staged.push_back(Staged{gather().appended(), outq.front().data.size()});
+        staged.push(gather().appended(), outq.front().data.size());
         outq.pop_front();
         if (!outq.empty()) {
             start_write();
@@ -1137,7 +1138,7 @@ std::string WsServer::peer_address(int peer) const {
 
 std::size_t WsServer::backlog_bytes(int peer) const {
     Link* l = impl_->find(peer);
-    return l ? l->out_bytes : 0;
+    return l ? l->backlog() : 0;
 }
 bool WsServer::has_peer(int peer) const {
     Link* l = impl_->find(peer);
@@ -1388,7 +1389,7 @@ WsClient::State WsClient::state() const {
     return impl_->state;
 }
 std::size_t WsClient::backlog_bytes() const {
-    return impl_->link ? impl_->link->out_bytes : 0;
+    return impl_->link ? impl_->link->backlog() : 0;
 }
 std::string WsClient::error() const {
     return impl_->error;

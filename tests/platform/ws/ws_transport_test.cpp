@@ -229,6 +229,31 @@ TEST(WsTransport, OutboundQueueIsBoundedByBytesAndCount) {
     EXPECT_EQ(rig.server.send(999, pattern(1, 0)), WsError::UnknownPeer);
 }
 
+// Once written, messages give their room back to the next sends, whether
+// or not anyone asked for the backlog in between.
+TEST(WsTransport, WrittenMessagesFreeTheQueueForNewSends) {
+    WsLimits limits;
+    limits.outbound_buffer = 10000;
+    limits.max_queued = 3;
+    Rig rig(limits);
+    Client c(rig.io);
+    ASSERT_TRUE(c.ws.connect(rig.url()));
+    ASSERT_TRUE(rig.pump_until([&] { return connected_peer(rig) != 0; }));
+    const int peer = connected_peer(rig);
+    int delivered = 0;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(rig.server.send(peer, pattern(3000, i)), WsError::Ok) << round;
+        EXPECT_EQ(rig.server.send(peer, pattern(10, 9)), WsError::QueueFull) << round;
+        delivered += 3;
+        ASSERT_TRUE(rig.pump_until([&] {
+            c.drain();
+            return c.count(WsEvent::Kind::Packet) == delivered;
+        }));
+    }
+    EXPECT_EQ(rig.server.backlog_bytes(peer), 0u);
+}
+
 TEST(WsTransport, CloseDeliversWhatWasQueuedFirst) {
     Rig rig;
     Client c(rig.io);
