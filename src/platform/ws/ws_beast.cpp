@@ -24,6 +24,7 @@
 #include "platform/sys/net_address.h"
 #include "platform/ws/ws_client.h"
 #include "platform/ws/ws_forwarded.h"
+#include "platform/ws/ws_id_cache.h"
 #include "platform/ws/ws_io_impl.h"
 #include "platform/ws/ws_read_readiness.h"
 #include "platform/ws/ws_server.h"
@@ -707,6 +708,7 @@ struct WsServer::Impl : LinkOwner, std::enable_shared_from_this<WsServer::Impl> 
     int next_id = 1;
     std::size_t open_count = 0;
     std::unordered_map<int, std::shared_ptr<Link>> links;  // until their closed event is handed out
+    IdCache<Link> recent;  // of `links`, for the look-up of every message sent
     std::unordered_map<LinkCore*, std::shared_ptr<Link>> upgrading;
     // Upgrades in progress: when each was accepted, and its TCP peer's address.
     struct Pending {
@@ -982,6 +984,7 @@ struct WsServer::Impl : LinkOwner, std::enable_shared_from_this<WsServer::Impl> 
         link->id = next_id;
         next_id = next_id == INT_MAX ? 1 : next_id + 1;
         links[link->id] = link;
+        recent.put(link->id, link.get());
         link->listed = true;
         link->quiet_since = std::chrono::steady_clock::now();
         arm_keep_alive();
@@ -1041,6 +1044,7 @@ struct WsServer::Impl : LinkOwner, std::enable_shared_from_this<WsServer::Impl> 
             if (!l.listed) continue;  // its closed event was handed out already
             if (out.kind == WsEvent::Kind::Disconnected) {
                 l.listed = false;
+                recent.forget(out.peer);
                 links.erase(out.peer);
                 return true;
             }
@@ -1054,6 +1058,7 @@ struct WsServer::Impl : LinkOwner, std::enable_shared_from_this<WsServer::Impl> 
     }
 
     Link* find(int peer) const {
+        if (Link* l = recent.get(peer)) return l;
         auto it = links.find(peer);
         return it == links.end() ? nullptr : it->second.get();
     }
@@ -1073,6 +1078,7 @@ struct WsServer::Impl : LinkOwner, std::enable_shared_from_this<WsServer::Impl> 
         }
         for (auto& [p, l] : upgrading)
             l->abort();
+        recent.clear();
         links.clear();
         upgrading.clear();
         pending.clear();

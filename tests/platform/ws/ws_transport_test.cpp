@@ -288,6 +288,31 @@ TEST(WsTransport, PeerThatLeavesIsReportedAndLateSendsAreDropped) {
     EXPECT_EQ(rig.server.connection_count(), 0u);
 }
 
+// Once a peer's closed event is handed out its id names nobody, and the
+// others are still reached by theirs; after a stop nobody is.
+TEST(WsTransport, AClosedPeersIdIsRefusedAndTheOthersStayReachable) {
+    Rig rig;
+    Client first(rig.io);
+    Client second(rig.io);
+    ASSERT_TRUE(first.ws.connect(rig.url()));
+    ASSERT_TRUE(second.ws.connect(rig.url()));
+    ASSERT_TRUE(rig.pump_until([&] { return rig.count(WsEvent::Kind::Connected) == 2; }));
+    const int gone = rig.server_events[0].peer;
+    const int stays = rig.server_events[1].peer;
+    rig.server.close(gone);  // whichever client that is
+    ASSERT_TRUE(rig.pump_until([&] { return rig.count(WsEvent::Kind::Disconnected) == 1; }));
+    EXPECT_EQ(rig.server.send(gone, pattern(5, 1)), WsError::UnknownPeer);
+    EXPECT_FALSE(rig.server.has_peer(gone));
+    EXPECT_EQ(rig.server.peer_address(gone), "");
+    EXPECT_EQ(rig.server.backlog_bytes(gone), 0u);
+    EXPECT_EQ(rig.server.send(stays, pattern(5, 2)), WsError::Ok);
+    EXPECT_TRUE(rig.server.has_peer(stays));
+    EXPECT_EQ(rig.server.peer_address(stays), "127.0.0.1");
+    rig.server.stop();
+    EXPECT_FALSE(rig.server.has_peer(stays));
+    EXPECT_EQ(rig.server.peer_address(stays), "");
+}
+
 TEST(WsTransport, UpgradeThatNeverCompletesTimesOut) {
     WsLimits limits;
     limits.handshake_timeout = 0.3;
