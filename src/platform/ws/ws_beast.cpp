@@ -23,6 +23,7 @@
 #include "platform/http/url.h"
 #include "platform/sys/net_address.h"
 #include "platform/ws/ws_client.h"
+#include "platform/ws/ws_flush_round.h"
 #include "platform/ws/ws_forwarded.h"
 #include "platform/ws/ws_id_cache.h"
 #include "platform/ws/ws_io_impl.h"
@@ -65,7 +66,7 @@ struct DeferredFn : Deferred {
 // message, and on loopback every message's receiving side too, costs the
 // kernel a send of its own. Frames stay whole and in order, control frames
 // included; a teardown waits until everything gathered is written.
-class CoalescingStream : public ReadReadiness::Waiter {
+class CoalescingStream : public ReadReadiness::Waiter, public FlushRound::Member {
   public:
     using next_layer_type = beast::tcp_stream;
     using lowest_layer_type = beast::tcp_stream;  // what TLS over this layer asks for
@@ -92,6 +93,15 @@ class CoalescingStream : public ReadReadiness::Waiter {
 
     ~CoalescingStream() override {
         if (auto r = readiness_.lock()) r->forget(*this);
+        if (auto r = round_owner_.lock()) r->forget(*this);
+    }
+
+    // From here on the flush that follows directly framed messages waits
+    // in `round` with those of the other connections, instead of being
+    // posted on its own.
+    void flush_in(const std::shared_ptr<FlushRound>& round) {
+        round_ = round.get();
+        round_owner_ = round;
     }
 
     // From here on a read that follows one which emptied the socket waits
@@ -178,6 +188,8 @@ class CoalescingStream : public ReadReadiness::Waiter {
         // No completion follows this frame: a flush already due takes it along.
         if (flush_scheduled_) {
             seen_ = appended_;
+        } else if (round_) {
+            join_round();
         } else {
             schedule_flush();
         }
@@ -287,6 +299,17 @@ class CoalescingStream : public ReadReadiness::Waiter {
         asio::post(next_.get_executor(), [this, keep] { on_flush_due(); });
     }
 
+    // As schedule_flush, in the round: no completion is queued that the
+    // flush would have to wait behind.
+    void join_round() {
+        if (flushing_ || keep_.expired()) return;
+        flush_scheduled_ = true;
+        seen_ = appended_;
+        round_->add(*this);
+    }
+
+    void flush_due() override { on_flush_due(); }
+
     void on_flush_due() {
         flush_scheduled_ = false;
         if (error_ || flushing_) return;
@@ -363,6 +386,8 @@ class CoalescingStream : public ReadReadiness::Waiter {
     std::size_t max_pending_ = 65536;
     std::weak_ptr<ReadReadiness> readiness_;
     std::unique_ptr<Deferred> held_read_;  // a read waiting for data
+    FlushRound* round_ = nullptr;
+    std::weak_ptr<FlushRound> round_owner_;  // for the destructor
     bool drained_ = false;
     bool received_ = false;
     bool write_at_once_ = false;
@@ -979,6 +1004,7 @@ struct WsServer::Impl : LinkOwner, std::enable_shared_from_this<WsServer::Impl> 
         // The loop polls every frame: reads that found the socket empty wait
         // for data there (see ReadReadiness).
         link->gather().hold_reads_in(io_impl.read_readiness());
+        link->gather().flush_in(io_impl.flush_round());
         link->frames_direct = true;
         link->gather().write_at_once();
         link->id = next_id;
