@@ -12,13 +12,17 @@
 #include <boost/beast/websocket/ssl.hpp>
 #include <chrono>
 #include <climits>
+#include <cstddef>
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/http/url.h"
 #include "platform/sys/net_address.h"
@@ -51,12 +55,63 @@ std::chrono::steady_clock::duration seconds_to_duration(double s) {
 struct Deferred {
     virtual ~Deferred() = default;
     virtual void run() = 0;
+    // Takes the callback out, ends this object and then runs the callback:
+    // the memory this lived in is free for another one by then.
+    virtual void run_out_of_place() = 0;
 };
 template <class F>
 struct DeferredFn : Deferred {
     explicit DeferredFn(F&& f) : fn(std::move(f)) {}
     void run() override { fn(); }
+    void run_out_of_place() override {
+        F taken = std::move(fn);
+        this->~DeferredFn();
+        taken();
+    }
     F fn;
+};
+
+// At most one deferred callback, in a block kept from one to the next: a
+// callback made over and over (a read parked at every emptied socket)
+// allocates nothing once the block has grown to fit it.
+class DeferredSlot {
+  public:
+    DeferredSlot() = default;
+    DeferredSlot(const DeferredSlot&) = delete;
+    DeferredSlot& operator=(const DeferredSlot&) = delete;
+    ~DeferredSlot() { reset(); }
+
+    explicit operator bool() const { return fn_ != nullptr; }
+
+    template <class F>
+    void emplace(F&& f) {
+        using Fn = DeferredFn<std::decay_t<F>>;
+        static_assert(alignof(Fn) <= alignof(std::max_align_t));
+        reset();
+        if (capacity_ < sizeof(Fn)) {
+            const std::size_t units = (sizeof(Fn) + sizeof(Unit) - 1) / sizeof(Unit);
+            block_ = std::make_unique<Unit[]>(units);
+            capacity_ = units * sizeof(Unit);
+        }
+        fn_ = ::new (static_cast<void*>(block_.get())) Fn(std::forward<F>(f));
+    }
+
+    // Runs the callback, which has left the slot by then (it may fill it
+    // again).
+    void run() {
+        Deferred* fn = std::exchange(fn_, nullptr);
+        if (fn) fn->run_out_of_place();
+    }
+
+  private:
+    using Unit = std::max_align_t;
+    void reset() {
+        if (Deferred* fn = std::exchange(fn_, nullptr)) fn->~Deferred();
+    }
+
+    std::unique_ptr<Unit[]> block_;
+    std::size_t capacity_ = 0;
+    Deferred* fn_ = nullptr;  // in `block_`, when there is one
 };
 
 // Sits between the WebSocket stream and the TCP stream and gathers what the
@@ -124,7 +179,7 @@ class CoalescingStream : public ReadReadiness::Waiter, public FlushRound::Member
             [this](auto&& h, const MutableBufferSequence& b) {
                 auto readiness = readiness_.lock();
                 if (readiness && drained_ && !held_read_) {
-                    held_read_ = make_deferred(
+                    held_read_.emplace(
                         [this, b, h = std::move(h)]() mutable { read_now(b, std::move(h)); });
                     readiness->hold(*this);
                     return;
@@ -226,11 +281,7 @@ class CoalescingStream : public ReadReadiness::Waiter, public FlushRound::Member
         return r;
     }
 
-    void resume() override {
-        if (!held_read_) return;
-        auto fn = std::move(held_read_);
-        fn->run();
-    }
+    void resume() override { held_read_.run(); }
     bool socket_closed() const override { return !next_.socket().is_open(); }
 
   private:
@@ -385,7 +436,7 @@ class CoalescingStream : public ReadReadiness::Waiter, public FlushRound::Member
     std::unique_ptr<Deferred> held_;  // a write completion waiting for the socket
     std::size_t max_pending_ = 65536;
     std::weak_ptr<ReadReadiness> readiness_;
-    std::unique_ptr<Deferred> held_read_;  // a read waiting for data
+    DeferredSlot held_read_;  // a read waiting for data
     FlushRound* round_ = nullptr;
     std::weak_ptr<FlushRound> round_owner_;  // for the destructor
     bool drained_ = false;
