@@ -11,7 +11,6 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 #include <chrono>
-#include <climits>
 #include <cstddef>
 #include <cstring>
 #include <deque>
@@ -27,6 +26,7 @@
 #include "platform/http/url.h"
 #include "platform/sys/net_address.h"
 #include "platform/ws/ws_client.h"
+#include "platform/ws/ws_connection_ids.h"
 #include "platform/ws/ws_flush_round.h"
 #include "platform/ws/ws_forwarded.h"
 #include "platform/ws/ws_id_cache.h"
@@ -781,7 +781,7 @@ struct WsServer::Impl : LinkOwner, std::enable_shared_from_this<WsServer::Impl> 
     int port = 0;
     bool is_listening = false;
     bool stopped = false;
-    int next_id = 1;
+    ConnectionIds ids;
     std::size_t open_count = 0;
     std::unordered_map<int, std::shared_ptr<Link>> links;  // until their closed event is handed out
     IdCache<Link> recent;  // of `links`, for the look-up of every message sent
@@ -1058,8 +1058,7 @@ struct WsServer::Impl : LinkOwner, std::enable_shared_from_this<WsServer::Impl> 
         link->gather().flush_in(io_impl.flush_round());
         link->frames_direct = true;
         link->gather().write_at_once();
-        link->id = next_id;
-        next_id = next_id == INT_MAX ? 1 : next_id + 1;
+        link->id = ids.take([this](int id) { return links.count(id) > 0; });
         links[link->id] = link;
         recent.put(link->id, link.get());
         link->listed = true;
