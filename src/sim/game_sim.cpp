@@ -14,8 +14,6 @@ constexpr double kDt = GameConfig::TICK_DT;
 constexpr int kInitialGridSlots = 512;
 // How many snakes ahead of the movement loop each stage of prefetch_move runs.
 constexpr std::size_t kMovePrefetchAhead[3] = {2, 4, 6};
-// How many snakes ahead a pass over the list asks for the next snake's fields.
-constexpr std::size_t kPassAhead = 8;
 // Longest name a string keeps without a buffer of its own.
 const std::size_t kShortName = std::string().capacity();
 
@@ -187,10 +185,8 @@ void GameSim::warm_start() {
 void GameSim::step() {
     if (!started_) warm_start();
     tick += 1;
-    const std::size_t pf_end = prefetch_end();
     for (std::size_t i = 0; i < snake_list_.size(); ++i) {
-        if (i + kPassAhead < pf_end)
-            __builtin_prefetch(&snake_list_[i + kPassAhead]->nuke_cooldown);
+        if (const SimSnake* ahead = snake_ahead(i)) __builtin_prefetch(&ahead->nuke_cooldown);
         SimSnake& s = *snake_list_[i];
         s.nuke_cooldown = std::max(0.0, s.nuke_cooldown - kDt);
     }
@@ -203,10 +199,9 @@ void GameSim::step() {
     if (played) think_pass();
     for (std::size_t i = 0; i < snake_list_.size(); ++i) {
         // What the next snakes' moves read and trim is asked of memory ahead.
-        for (int stage = 2; stage >= 0; --stage) {
-            const std::size_t ahead = i + kMovePrefetchAhead[stage];
-            if (ahead < pf_end) prefetch_move(*snake_list_[ahead], stage);
-        }
+        for (int stage = 2; stage >= 0; --stage)
+            if (const SimSnake* ahead = snake_ahead(i, kMovePrefetchAhead[stage]))
+                prefetch_move(*ahead, stage);
         SimSnake& s = *snake_list_[i];
         if (!s.alive) continue;
         s.prev_head = s.head();
@@ -225,8 +220,7 @@ void GameSim::step() {
         land_punches();
         release_drops();
         for (std::size_t i = 0; i < snake_list_.size(); ++i) {
-            if (i + kPassAhead < prefetch_end())
-                __builtin_prefetch(&snake_list_[i + kPassAhead]->alive);
+            if (const SimSnake* ahead = snake_ahead(i)) __builtin_prefetch(&ahead->alive);
             if (snake_list_[i]->alive) feed(*snake_list_[i]);
         }
     }
@@ -246,20 +240,15 @@ void GameSim::think_pass() {
         for (auto& s : snake_list_)
             if (!s->is_bot) focus_.push_back(s->head());
     const double focus_sq = BOT_FOCUS_RADIUS * BOT_FOCUS_RADIUS;
-    const std::size_t pf_end = prefetch_end();
     for (std::size_t i = 0; i < snake_list_.size(); ++i) {
         // A brain is asked for once its snake, asked for earlier, is near.
-        if (i + kPassAhead < pf_end) {
-            const SimSnake* ahead = snake_list_[i + kPassAhead].get();
+        if (const SimSnake* ahead = snake_ahead(i)) {
             __builtin_prefetch(&ahead->alive);
             __builtin_prefetch(&ahead->brain);
         }
-        if (i + kPassAhead / 2 < pf_end) {
-            const SimSnake& near = *snake_list_[i + kPassAhead / 2];
-            if (near.brain) {
-                __builtin_prefetch(&near.brain->phase);
-                __builtin_prefetch(&near.brain->pending_at);
-            }
+        if (const SimSnake* near = snake_ahead(i, PASS_AHEAD / 2); near && near->brain) {
+            __builtin_prefetch(&near->brain->phase);
+            __builtin_prefetch(&near->brain->pending_at);
         }
         SimSnake& s = *snake_list_[i];
         if (!s.alive || !s.brain) continue;

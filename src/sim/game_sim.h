@@ -239,6 +239,14 @@ class GameSim final : public Simulation {
     // The end of the snake-list indices a pass asks memory ahead for: none in
     // a small world, which stays in the cache, where the hints only cost.
     std::size_t prefetch_end() const { return snake_list_.size() >= 256 ? snake_list_.size() : 0; }
+    // How many snakes ahead a pass over the list asks for the fields it reads
+    // (the snakes are scattered objects).
+    static constexpr std::size_t PASS_AHEAD = 8;
+    // The snake `ahead` places after index i, for a pass's hints: null past
+    // prefetch_end.
+    const SimSnake* snake_ahead(std::size_t i, std::size_t ahead = PASS_AHEAD) const {
+        return i + ahead < prefetch_end() ? snake_list_[i + ahead].get() : nullptr;
+    }
     void clear_samples(SimSnake& s);
     void relay_samples(SimSnake& s);
     void after_teleport(SimSnake& s);

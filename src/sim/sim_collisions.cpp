@@ -24,11 +24,8 @@ void GameSim::detect_collisions() {
     alive_head_.clear();
     alive_hit_.clear();
     max_seg_hit_ = 0.0;
-    const std::size_t pf_end = prefetch_end();
     for (std::size_t i = 0; i < snake_list_.size(); ++i) {
-        constexpr std::size_t kAhead = 8;  // the snakes are scattered objects
-        if (i + kAhead < pf_end) {
-            const SimSnake* ahead = snake_list_[i + kAhead].get();
+        if (const SimSnake* ahead = snake_ahead(i)) {
             __builtin_prefetch(&ahead->alive);
             __builtin_prefetch(&ahead->pending_death);
         }
