@@ -42,15 +42,18 @@ T of_tier(const std::array<T, 3>& row, Tier t) {
 
 // Walks the grid cells covering the square of half side `r` around (x, y),
 // row by row, each cell's list from its head, and hands `visit` every slot
-// and its item. Stops, returning true, as soon as `visit` returns true.
+// and its item. Stops, returning true, as soon as `visit` returns true. Cells
+// that hold only `skip_owner`'s samples are passed: `visit` ignores those.
 template <typename Visit>
-bool scan_square(const SpatialHash& grid, double x, double y, double r, Visit&& visit) {
+bool scan_square(const SpatialHash& grid, double x, double y, double r, int32_t skip_owner,
+                 Visit&& visit) {
     const int x0 = grid.coord(x - r), x1 = grid.coord(x + r);
     const int y0 = grid.coord(y - r), y1 = grid.coord(y + r);
     for (int cy = y0; cy <= y1; ++cy) {
         for (int cx = x0; cx <= x1; ++cx) {
             const auto cell = static_cast<std::size_t>(cy) * static_cast<std::size_t>(grid.dim) +
                               static_cast<std::size_t>(cx);
+            if (grid.cell_owner[cell] == skip_owner) continue;
             for (int32_t slot = grid.cell_head[cell]; slot >= 0;) {
                 const auto si = static_cast<std::size_t>(slot);
                 const SpatialHash::Item& it = grid.items[si];
@@ -385,19 +388,21 @@ bool BotBrain::punch_target(const GameSim& world, const SimSnake& snake, double&
     const std::size_t ids = std::min({world.seg_tail.size(), world.seg_harmless.size()});
     double best_d2 = PUNCH_SEEK * PUNCH_SEEK;
     int best_slot = -1;
-    scan_square(grid, me.hx, me.hy, PUNCH_SEEK, [&](std::size_t si, const SpatialHash::Item& it) {
-        const auto owner = static_cast<std::size_t>(it.data);
-        if (it.data != me.slot && it.data >= 0 && owner < ids && world.seg_harmless[owner] == 0 &&
-            si < world.seg_odo.size() && world.seg_odo[si] >= world.seg_tail[owner]) {
-            const double ddx = it.pos.x - me.hx, ddy = it.pos.y - me.hy;
-            const double d2 = ddx * ddx + ddy * ddy;
-            if (d2 < best_d2) {
-                best_d2 = d2;
-                best_slot = static_cast<int>(si);
-            }
-        }
-        return false;
-    });
+    scan_square(grid, me.hx, me.hy, PUNCH_SEEK, me.slot,
+                [&](std::size_t si, const SpatialHash::Item& it) {
+                    const auto owner = static_cast<std::size_t>(it.data);
+                    if (it.data != me.slot && it.data >= 0 && owner < ids &&
+                        world.seg_harmless[owner] == 0 && si < world.seg_odo.size() &&
+                        world.seg_odo[si] >= world.seg_tail[owner]) {
+                        const double ddx = it.pos.x - me.hx, ddy = it.pos.y - me.hy;
+                        const double d2 = ddx * ddx + ddy * ddy;
+                        if (d2 < best_d2) {
+                            best_d2 = d2;
+                            best_slot = static_cast<int>(si);
+                        }
+                    }
+                    return false;
+                });
     if (best_slot < 0) return false;
     const SpatialHash::Item& it = grid.items[static_cast<std::size_t>(best_slot)];
     const SimSnake* victim = world.snake_in_slot(it.data);
@@ -596,7 +601,7 @@ bool BotBrain::blocked(const GameSim& world, double px, double py) const {
     const SpatialHash& grid = world.seg_grid;
     const std::size_t ids = std::min(world.seg_tail.size(), world.seg_hit.size());
     return scan_square(
-        grid, px, py, me.probe_reach, [&](std::size_t si, const SpatialHash::Item& it) {
+        grid, px, py, me.probe_reach, me.slot, [&](std::size_t si, const SpatialHash::Item& it) {
             const auto owner = static_cast<std::size_t>(it.data);
             if (it.data == me.slot || it.data < 0 || owner >= ids) return false;
             // Distance before the odometer: most samples are too far.

@@ -101,23 +101,25 @@ void GameSim::find_body_hits() {
                 q.col = q.x0;
                 if (++q.row > q.y1) return false;
             }
-            q.slot = g.cell_head[static_cast<std::size_t>(q.row * g.dim + q.col)];
+            const auto c = static_cast<std::size_t>(q.row * g.dim + q.col);
+            q.slot = g.cell_owner[c] == q.self ? -1 : g.cell_head[c];
         }
         prefetch_item(q.slot);
         return true;
     };
     // Starts the scan of the next snake that needs one; false when none is left.
     auto start = [&](Scan& q) {
-        for (; next < alive_.size(); ++next) {
-            const SimSnake& a = *alive_[next];
+        while (next < alive_.size()) {
+            const std::size_t i = next++;
+            const SimSnake& a = *alive_[i];
             if (a.pending_death || !a.can_die()) continue;
-            const Vec2 head = alive_head_[next];
-            const double hit = alive_hit_[next];
+            const Vec2 head = alive_head_[i];
+            const double hit = alive_hit_[i];
             // No sample lies within touching distance beyond hit + the largest
             // hit radius of this tick, so the cells past that cannot hold a hit.
             const double reach = std::min(hit + GameConfig::MAX_RADIUS * GameConfig::HITBOX_FACTOR,
                                           hit + max_seg_hit_);
-            q.i = next++;
+            q.i = i;
             q.head = head;
             q.hit = hit;
             q.bound = (hit + max_seg_hit_) * (hit + max_seg_hit_);
@@ -131,7 +133,8 @@ void GameSim::find_body_hits() {
                 __builtin_prefetch(&g.cell_head[static_cast<std::size_t>(row * g.dim + q.x0)]);
             q.row = y0;
             q.col = q.x0;
-            q.slot = g.cell_head[static_cast<std::size_t>(y0 * g.dim + q.x0)];
+            const auto c = static_cast<std::size_t>(y0 * g.dim + q.x0);
+            q.slot = g.cell_owner[c] == q.self ? -1 : g.cell_head[c];
             if (next_cell(q)) return true;
         }
         return false;

@@ -20,6 +20,7 @@ void SpatialHash::set_extent(double he) {
     dim = cells >= 1.0 ? static_cast<int>(cells) : 1;
     auto n = static_cast<std::size_t>(dim) * static_cast<std::size_t>(dim);
     cell_head.assign(n, -1);
+    cell_owner.assign(n, kMixedOwners);
     if (!counted_) return;
     cell_count.assign(n, 0);
     cell_value.assign(n, 0.0f);
@@ -101,6 +102,10 @@ void SpatialHash::link(int slot, int cell) {
     auto i = static_cast<std::size_t>(slot);
     auto c = static_cast<std::size_t>(cell);
     int old = cell_head[c];
+    if (old < 0)
+        cell_owner[c] = items[i].data;
+    else if (cell_owner[c] != items[i].data)
+        cell_owner[c] = kMixedOwners;
     items[i].nxt = old;
     prv[i] = -1;
     if (old >= 0) prv[static_cast<std::size_t>(old)] = slot;

@@ -68,6 +68,11 @@ class SpatialHash {
     int dim = 1;
     // Per cell (the counts and sums only in a counted grid).
     std::vector<int32_t> cell_head;
+    // The integer every item of a cell shares, or kMixedOwners once two
+    // differ; meaningless while the cell is empty. A cell turns single again
+    // only when it empties.
+    static constexpr int32_t kMixedOwners = INT32_MIN;
+    std::vector<int32_t> cell_owner;
     std::vector<int32_t> cell_count;
     std::vector<float> cell_value;
     // A coarse box of each cell's item positions (counted grid only), in

@@ -197,5 +197,55 @@ TEST(SpatialHashTest, AnUncountedGridLinksGrowsAndRebuildsWithoutCounts) {
     EXPECT_EQ(g.link_uncounted(Vec2(0, 0), 5), slots[2]);
 }
 
+// Scans pass a cell whose items all belong to the scanning snake by its
+// owner, so the owner must never name one integer while another is linked.
+TEST(SpatialHashTest, ACellNamesItsOwnerOnlyWhileEveryItemSharesIt) {
+    SpatialHash g(10.0, 50.0, 16, false);
+    const int cell = g.cell_index(Vec2(1, 1));
+    g.link_uncounted(Vec2(1, 1), 3);
+    g.link_uncounted(Vec2(2, 2), 3);
+    EXPECT_EQ(g.cell_owner[static_cast<std::size_t>(cell)], 3);
+    const int b = g.link_uncounted(Vec2(3, 3), 4);
+    EXPECT_EQ(g.cell_owner[static_cast<std::size_t>(cell)], SpatialHash::kMixedOwners);
+    g.unlink_uncounted(b);  // mixed until the cell empties
+    EXPECT_EQ(g.cell_owner[static_cast<std::size_t>(cell)], SpatialHash::kMixedOwners);
+    for (int s : cell_list(g, cell))
+        g.unlink_uncounted(s);
+    g.link_uncounted(Vec2(4, 4), 5);
+    EXPECT_EQ(g.cell_owner[static_cast<std::size_t>(cell)], 5);
+
+    // Random links, unlinks and a rebuild over a few owners packed in a few cells.
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> pos(-30.0f, 30.0f);
+    std::uniform_int_distribution<int> owner(0, 3);
+    std::vector<int> live;
+    int single = 0;
+    auto check = [&] {
+        for (std::size_t c = 0; c < g.cell_head.size(); ++c) {
+            if (g.cell_head[c] < 0 || g.cell_owner[c] == SpatialHash::kMixedOwners) continue;
+            ++single;
+            for (int s : cell_list(g, static_cast<int>(c)))
+                ASSERT_EQ(g.items[static_cast<std::size_t>(s)].data, g.cell_owner[c])
+                    << "cell " << c;
+        }
+    };
+    for (int step = 0; step < 4000; ++step) {
+        if (live.empty() || rng() % 3 != 0) {
+            live.push_back(g.link_uncounted(Vec2(pos(rng), pos(rng)), owner(rng)));
+        } else {
+            const std::size_t k = rng() % live.size();
+            g.unlink_uncounted(live[k]);
+            live[k] = live.back();
+            live.pop_back();
+        }
+        if (step % 97 == 0) check();
+        if (step == 2000) {
+            g.rebuild_extent(80.0);
+            check();
+        }
+    }
+    EXPECT_GT(single, 0);
+}
+
 }  // namespace
 }  // namespace zibble
