@@ -145,7 +145,7 @@ void BotBrain::think(GameSim& world, SimSnake& snake) {
     me.hx = head.x;
     me.hy = head.y;
     me.heading = snake.angle;
-    dmath::sincos(me.heading, me.dy, me.dx);
+    snake.heading(me.dy, me.dx);
     me.radius = snake.radius;
     me.mass = snake.mass;
     me.hit = snake.radius * GameConfig::HITBOX_FACTOR;
@@ -201,7 +201,7 @@ void BotBrain::think(GameSim& world, SimSnake& snake) {
         const double ahead =
             world.speed_of(*prey, prey->boosting) * lead + 2.0 * prey->radius + 2.0 * me.radius;
         double sa, ca;
-        dmath::sincos(prey->angle, sa, ca);
+        prey->heading(sa, ca);
         const double ax = ph.x + ca * ahead;
         const double ay = ph.y + sa * ahead;
         goal = dmath::atan2(ay - me.hy, ax - me.hx);

@@ -56,7 +56,7 @@ void BotPassView::direction(int i, double& dx, double& dy) {
     const auto k = static_cast<std::size_t>(i);
     Dir& d = dir_[k];
     if (!dir_known_[k]) {
-        dmath::sincos(entries_[k].angle, d.dy, d.dx);
+        entries_[k].snake->heading(d.dy, d.dx);
         dir_known_[k] = 1;
     }
     dx = d.dx;

@@ -42,7 +42,7 @@ void GameSim::move(SimSnake& s) {
     const double speed = speed_of(s, s.boosting);
     const Vec2 old_head = s.head();
     double hx, hy;
-    dmath::sincos(s.angle, hy, hx);
+    s.heading(hy, hx);
     double nx = old_head.x + hx * speed * kDt;
     double ny = old_head.y + hy * speed * kDt;
 

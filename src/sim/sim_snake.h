@@ -1,10 +1,12 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/det_math.h"
 #include "core/game_config.h"
 #include "core/snake_path.h"
 #include "core/vec2.h"
@@ -97,12 +99,31 @@ class SimSnake final : public SnakeRecord {
     bool can_die() const { return shield_time <= 0.0 && !has_power(PowerUp::SHIELD); }
     // No spawn shield: head and body can kill.
     bool can_kill() const { return shield_time <= 0.0; }
+    // The unit heading of `angle`, as dmath::sincos gives it. Kept for the
+    // angle it was last asked for: the move, the snake's own think and other
+    // bots' looks at it mostly ask for the same angle.
+    void heading(double& sin_a, double& cos_a) const {
+        const auto key = std::bit_cast<uint64_t>(angle);
+        if (!heading_known_ || key != heading_key_) {
+            dmath::sincos(angle, heading_sin_, heading_cos_);
+            heading_key_ = key;
+            heading_known_ = true;
+        }
+        sin_a = heading_sin_;
+        cos_a = heading_cos_;
+    }
     // Recomputes radius, turn rate, length, spacing, body length and the
     // trail's least step when the mass changed since the last call.
     void update_size();
 
     static double body_len_for_mass(double m);
     static int trail_start_index(const SnakePath& path);
+
+  private:
+    mutable uint64_t heading_key_ = 0;  // the bits of the angle heading_* belong to
+    mutable bool heading_known_ = false;
+    mutable double heading_sin_ = 0.0;
+    mutable double heading_cos_ = 1.0;
 };
 
 }  // namespace zibble

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "core/det_math.h"
 
 namespace zibble {
 namespace {
@@ -60,6 +64,25 @@ TEST(SimSnakeTest, TrailStartSkipsAHeadStoredAsTheNewestPoint) {
     EXPECT_EQ(SimSnake::trail_start_index(p), 58);  // the head is the last point
     p.head = Vec2(999, 0);
     EXPECT_EQ(SimSnake::trail_start_index(p), 59);
+}
+
+// The kept heading is sincos of the angle as it stands, bit for bit: keyed by
+// the angle's bits, so 0 and -0 (whose sines differ in sign) are told apart.
+TEST(SimSnakeTest, HeadingFollowsTheAngleBitForBit) {
+    SimSnake s(1, "A", 0, false);
+    const double inf = std::numeric_limits<double>::infinity();
+    const double angles[] = {0.0,   -0.0, 0.0,          1.0, 1.0, -3.0, 3.141592653589793,
+                             1e300, inf,  std::nan(""), 0.0, 2.5, -2.5, 2.5};
+    for (const double a : angles) {
+        s.angle = a;
+        for (int ask = 0; ask < 2; ++ask) {  // the second answer is the kept one
+            double want_s = 0.0, want_c = 0.0, got_s = 0.0, got_c = 0.0;
+            dmath::sincos(a, want_s, want_c);
+            s.heading(got_s, got_c);
+            EXPECT_EQ(std::memcmp(&got_s, &want_s, sizeof got_s), 0) << a;
+            EXPECT_EQ(std::memcmp(&got_c, &want_c, sizeof got_c), 0) << a;
+        }
+    }
 }
 
 }  // namespace
