@@ -53,8 +53,8 @@ bool scan_square(const SpatialHash& grid, double x, double y, double r, int32_t 
         for (int cx = x0; cx <= x1; ++cx) {
             const auto cell = static_cast<std::size_t>(cy) * static_cast<std::size_t>(grid.dim) +
                               static_cast<std::size_t>(cx);
-            if (grid.cell_owner[cell] == skip_owner) continue;
-            for (int32_t slot = grid.cell_head[cell]; slot >= 0;) {
+            if (grid.cells[cell].owner == skip_owner) continue;
+            for (int32_t slot = grid.cells[cell].head; slot >= 0;) {
                 const auto si = static_cast<std::size_t>(slot);
                 const SpatialHash::Item& it = grid.items[si];
                 slot = it.nxt;
@@ -540,7 +540,7 @@ bool BotBrain::best_food(const GameSim& world, double range, double appetite) {
     }
     if (best_cell < 0) return false;
     double sum = 0.0, sx = 0.0, sy = 0.0;
-    for (int32_t slot = grid.cell_head[static_cast<std::size_t>(best_cell)]; slot >= 0;) {
+    for (int32_t slot = grid.cells[static_cast<std::size_t>(best_cell)].head; slot >= 0;) {
         const auto si = static_cast<std::size_t>(slot);
         const SpatialHash::Item& it = grid.items[si];
         const double v = grid.value[si];

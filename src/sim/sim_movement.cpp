@@ -136,7 +136,7 @@ void GameSim::prefetch_move(const SimSnake& s, int stage) const {
             __builtin_prefetch(&s.path.points.back());
         }
         __builtin_prefetch(
-            &seg_grid.cell_head[static_cast<std::size_t>(seg_grid.cell_index(s.head()))]);
+            &seg_grid.cells[static_cast<std::size_t>(seg_grid.cell_index(s.head()))].head);
         return;
     }
     const auto slot = static_cast<std::size_t>(s.cs_slots[s.cs_start]);

@@ -194,7 +194,7 @@ void GameSim::eat(SimSnake& s) {
             const auto cell = static_cast<std::size_t>(row * g.dim + col);
             // Cells with no item within reach are passed unwalked.
             if (!g.occupied(cell) || g.cell_beyond(col, row, head, reach_sq)) continue;
-            for (int slot = g.cell_head[cell]; slot >= 0;) {
+            for (int slot = g.cells[cell].head; slot >= 0;) {
                 const SpatialHash::Item& it = g.items[static_cast<std::size_t>(slot)];
                 slot = it.nxt;
                 if (head.distance_squared_to(it.pos) > reach_sq) continue;
@@ -242,7 +242,7 @@ double GameSim::nearest_sample_sq(Vec2 p, double r) const {
         for (int col = x0; col <= x1; ++col) {
             const double dx = gap(col, p.x);
             if (dx * dx + dy * dy >= nearest_sq) continue;
-            for (int slot = g.cell_head[static_cast<std::size_t>(row * g.dim + col)]; slot >= 0;
+            for (int slot = g.cells[static_cast<std::size_t>(row * g.dim + col)].head; slot >= 0;
                  slot = g.items[static_cast<std::size_t>(slot)].nxt)
                 nearest_sq = std::min(
                     nearest_sq, p.distance_squared_to(g.items[static_cast<std::size_t>(slot)].pos));

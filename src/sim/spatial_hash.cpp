@@ -16,11 +16,10 @@ SpatialHash::SpatialHash(double cell_size_, double half_extent_, int capacity_, 
 
 void SpatialHash::set_extent(double he) {
     half_extent = he;
-    double cells = std::ceil(2.0 * half_extent * inv_cell);
-    dim = cells >= 1.0 ? static_cast<int>(cells) : 1;
+    const double side = std::ceil(2.0 * half_extent * inv_cell);
+    dim = side >= 1.0 ? static_cast<int>(side) : 1;
     auto n = static_cast<std::size_t>(dim) * static_cast<std::size_t>(dim);
-    cell_head.assign(n, -1);
-    cell_owner.assign(n, kMixedOwners);
+    cells.assign(n, Cell{});
     if (!counted_) return;
     cell_count.assign(n, 0);
     cell_value.assign(n, 0.0f);
@@ -60,7 +59,7 @@ void SpatialHash::refit_box(int cell) {
     CellBox& s = cell_box[static_cast<std::size_t>(cell)];
     s.x0 = s.y0 = 255;
     s.x1 = s.y1 = 0;
-    for (int i = cell_head[static_cast<std::size_t>(cell)]; i >= 0;
+    for (int i = cells[static_cast<std::size_t>(cell)].head; i >= 0;
          i = items[static_cast<std::size_t>(i)].nxt)
         grow_box(cell, items[static_cast<std::size_t>(i)].pos);
 }
@@ -101,15 +100,19 @@ int SpatialHash::take_free(int32_t d, Vec2 p) {
 void SpatialHash::link(int slot, int cell) {
     auto i = static_cast<std::size_t>(slot);
     auto c = static_cast<std::size_t>(cell);
-    int old = cell_head[c];
-    if (old < 0)
-        cell_owner[c] = items[i].data;
-    else if (cell_owner[c] != items[i].data)
-        cell_owner[c] = kMixedOwners;
+    int old = cells[c].head;
+    // Only an uncounted grid names owners: a counted grid's items may change
+    // their integer in place (the pellet store's compaction).
+    if (!counted_) {
+        if (old < 0)
+            cells[c].owner = items[i].data;
+        else if (cells[c].owner != items[i].data)
+            cells[c].owner = kMixedOwners;
+    }
     items[i].nxt = old;
     prv[i] = -1;
     if (old >= 0) prv[static_cast<std::size_t>(old)] = slot;
-    cell_head[c] = slot;
+    cells[c].head = slot;
     cell_of[i] = cell;
 }
 
@@ -120,7 +123,7 @@ void SpatialHash::unlink(int slot) {
     if (p >= 0)
         items[static_cast<std::size_t>(p)].nxt = n;
     else
-        cell_head[c] = n;
+        cells[c].head = n;
     if (n >= 0) prv[static_cast<std::size_t>(n)] = p;
     cell_of[i] = -1;
     prv[i] = -1;

@@ -14,7 +14,7 @@ namespace zibble {
 // recently linked first) plus the count and value sum of its items.
 //
 // Scans walk the arrays directly: rows qy0..qy1, columns qx0..qx1 of
-// query_range, each cell from cell_head through items[slot].nxt until -1.
+// query_range, each cell from cells[c].head through items[slot].nxt until -1.
 // What a scan reads of a slot (position, integer, next) sits together in
 // `items`; the rest of the slot is in parallel arrays.
 class SpatialHash {
@@ -67,12 +67,16 @@ class SpatialHash {
     double half_extent = 0.0;
     int dim = 1;
     // Per cell (the counts and sums only in a counted grid).
-    std::vector<int32_t> cell_head;
-    // The integer every item of a cell shares, or kMixedOwners once two
-    // differ; meaningless while the cell is empty. A cell turns single again
-    // only when it empties.
+    // Each cell's first slot (-1 when empty) and, in an uncounted grid, the
+    // integer every item of the cell shares, or kMixedOwners once two differ
+    // (meaningless while the cell is empty; a cell turns single again only
+    // when it empties). Side by side, so that a scan reads one line for both.
     static constexpr int32_t kMixedOwners = INT32_MIN;
-    std::vector<int32_t> cell_owner;
+    struct Cell {
+        int32_t head = -1;
+        int32_t owner = kMixedOwners;
+    };
+    std::vector<Cell> cells;
     std::vector<int32_t> cell_count;
     std::vector<float> cell_value;
     // A coarse box of each cell's item positions (counted grid only), in

@@ -138,9 +138,9 @@ Verdict reference_verdict(const GameSim& w, const SimSnake& x) {
     }
     const SpatialHash& g = w.seg_grid;
     std::vector<int> rank(static_cast<std::size_t>(g.capacity), -1);
-    for (std::size_t c = 0; c < g.cell_head.size(); ++c) {
+    for (std::size_t c = 0; c < g.cells.size(); ++c) {
         int r = 0;
-        for (int slot = g.cell_head[c]; slot >= 0;
+        for (int slot = g.cells[c].head; slot >= 0;
              slot = g.items[static_cast<std::size_t>(slot)].nxt)
             rank[static_cast<std::size_t>(slot)] = r++;
     }
@@ -345,10 +345,10 @@ TEST(AuditSimTest, HistoryTrimAndPelletBooksOverALongRun) {
         if (t % 10 == 0) {
             const SpatialHash& g = w.pellet_grid;
             int listed = 0;
-            for (std::size_t c = 0; c < g.cell_head.size(); ++c) {
+            for (std::size_t c = 0; c < g.cells.size(); ++c) {
                 int n = 0;
                 double sum = 0.0;
-                for (int slot = g.cell_head[c]; slot >= 0;
+                for (int slot = g.cells[c].head; slot >= 0;
                      slot = g.items[static_cast<std::size_t>(slot)].nxt) {
                     ++n;
                     sum += g.value[static_cast<std::size_t>(slot)];

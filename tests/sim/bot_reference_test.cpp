@@ -101,7 +101,7 @@ struct Ref {
         const SpatialHash& g = w.seg_grid;
         for (int cy = g.coord(p.y - r); cy <= g.coord(p.y + r); ++cy)
             for (int cx = g.coord(p.x - r); cx <= g.coord(p.x + r); ++cx)
-                for (int32_t s = g.cell_head[static_cast<std::size_t>(cy * g.dim + cx)]; s >= 0;
+                for (int32_t s = g.cells[static_cast<std::size_t>(cy * g.dim + cx)].head; s >= 0;
                      s = g.items[static_cast<std::size_t>(s)].nxt) {
                     const auto& it = g.items[static_cast<std::size_t>(s)];
                     if (it.data == me.slot) continue;  // the grid names owners by slot
@@ -322,7 +322,7 @@ struct Ref {
         int bs = -1;
         for (int cy = g.coord(h.y - S); cy <= g.coord(h.y + S); ++cy)
             for (int cx = g.coord(h.x - S); cx <= g.coord(h.x + S); ++cx)
-                for (int32_t s = g.cell_head[static_cast<std::size_t>(cy * g.dim + cx)]; s >= 0;
+                for (int32_t s = g.cells[static_cast<std::size_t>(cy * g.dim + cx)].head; s >= 0;
                      s = g.items[static_cast<std::size_t>(s)].nxt) {
                     const auto& it = g.items[static_cast<std::size_t>(s)];
                     if (it.data == me.slot) continue;  // the grid names owners by slot
@@ -438,7 +438,7 @@ struct Ref {
         if (bc < 0) return false;
         double sum = 0;
         D acc;
-        for (int32_t s = pg.cell_head[static_cast<std::size_t>(bc)]; s >= 0;
+        for (int32_t s = pg.cells[static_cast<std::size_t>(bc)].head; s >= 0;
              s = pg.items[static_cast<std::size_t>(s)].nxt) {
             const double val = pg.value[static_cast<std::size_t>(s)];
             sum += val;

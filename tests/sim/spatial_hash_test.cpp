@@ -12,7 +12,7 @@ namespace {
 
 std::vector<int> cell_list(const SpatialHash& g, int cell) {
     std::vector<int> out;
-    for (int s = g.cell_head[static_cast<std::size_t>(cell)]; s >= 0;
+    for (int s = g.cells[static_cast<std::size_t>(cell)].head; s >= 0;
          s = g.items[static_cast<std::size_t>(s)].nxt)
         out.push_back(s);
     return out;
@@ -204,15 +204,15 @@ TEST(SpatialHashTest, ACellNamesItsOwnerOnlyWhileEveryItemSharesIt) {
     const int cell = g.cell_index(Vec2(1, 1));
     g.link_uncounted(Vec2(1, 1), 3);
     g.link_uncounted(Vec2(2, 2), 3);
-    EXPECT_EQ(g.cell_owner[static_cast<std::size_t>(cell)], 3);
+    EXPECT_EQ(g.cells[static_cast<std::size_t>(cell)].owner, 3);
     const int b = g.link_uncounted(Vec2(3, 3), 4);
-    EXPECT_EQ(g.cell_owner[static_cast<std::size_t>(cell)], SpatialHash::kMixedOwners);
+    EXPECT_EQ(g.cells[static_cast<std::size_t>(cell)].owner, SpatialHash::kMixedOwners);
     g.unlink_uncounted(b);  // mixed until the cell empties
-    EXPECT_EQ(g.cell_owner[static_cast<std::size_t>(cell)], SpatialHash::kMixedOwners);
+    EXPECT_EQ(g.cells[static_cast<std::size_t>(cell)].owner, SpatialHash::kMixedOwners);
     for (int s : cell_list(g, cell))
         g.unlink_uncounted(s);
     g.link_uncounted(Vec2(4, 4), 5);
-    EXPECT_EQ(g.cell_owner[static_cast<std::size_t>(cell)], 5);
+    EXPECT_EQ(g.cells[static_cast<std::size_t>(cell)].owner, 5);
 
     // Random links, unlinks and a rebuild over a few owners packed in a few cells.
     std::mt19937 rng(11);
@@ -221,11 +221,11 @@ TEST(SpatialHashTest, ACellNamesItsOwnerOnlyWhileEveryItemSharesIt) {
     std::vector<int> live;
     int single = 0;
     auto check = [&] {
-        for (std::size_t c = 0; c < g.cell_head.size(); ++c) {
-            if (g.cell_head[c] < 0 || g.cell_owner[c] == SpatialHash::kMixedOwners) continue;
+        for (std::size_t c = 0; c < g.cells.size(); ++c) {
+            if (g.cells[c].head < 0 || g.cells[c].owner == SpatialHash::kMixedOwners) continue;
             ++single;
             for (int s : cell_list(g, static_cast<int>(c)))
-                ASSERT_EQ(g.items[static_cast<std::size_t>(s)].data, g.cell_owner[c])
+                ASSERT_EQ(g.items[static_cast<std::size_t>(s)].data, g.cells[c].owner)
                     << "cell " << c;
         }
     };
