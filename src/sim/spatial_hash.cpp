@@ -21,7 +21,8 @@ void SpatialHash::set_extent(double he) {
     auto n = static_cast<std::size_t>(dim) * static_cast<std::size_t>(dim);
     cells.assign(n, Cell{});
     if (!counted_) return;
-    cell_count.assign(n, 0);
+    for (Cell& c : cells)
+        c.count = 0;
     cell_value.assign(n, 0.0f);
     cell_box.assign(n, CellBox{});
     cell_bits.assign((n + 63) / 64, 0);
@@ -101,8 +102,6 @@ void SpatialHash::link(int slot, int cell) {
     auto i = static_cast<std::size_t>(slot);
     auto c = static_cast<std::size_t>(cell);
     int old = cells[c].head;
-    // Only an uncounted grid names owners: a counted grid's items may change
-    // their integer in place (the pellet store's compaction).
     if (!counted_) {
         if (old < 0)
             cells[c].owner = items[i].data;
@@ -136,7 +135,7 @@ int SpatialHash::insert(Vec2 p, int32_t d, float v) {
     value[static_cast<std::size_t>(s)] = v;
     int cell = cell_index(p);
     link(s, cell);
-    cell_count[static_cast<std::size_t>(cell)] += 1;
+    cells[static_cast<std::size_t>(cell)].count += 1;
     cell_value[static_cast<std::size_t>(cell)] += v;
     grow_box(cell, p);
     mark(cell, true);
@@ -152,8 +151,8 @@ void SpatialHash::remove(int slot) {
     auto c = static_cast<std::size_t>(cell);
     unlink(slot);
     CellBox& s = cell_box[c];
-    if (--cell_count[c] <= 0) {
-        cell_count[c] = 0;
+    if (--cells[c].count <= 0) {
+        cells[c].count = 0;
         cell_value[c] = 0.0f;  // no rounding drift left behind
         s = CellBox{};
         mark(cell, false);
@@ -188,7 +187,7 @@ void SpatialHash::rebuild_extent(double new_half_extent) {
         int cell = cell_index(items[i].pos);
         link(s, cell);
         if (!counted_) continue;
-        cell_count[static_cast<std::size_t>(cell)] += 1;
+        cells[static_cast<std::size_t>(cell)].count += 1;
         cell_value[static_cast<std::size_t>(cell)] += value[i];
         grow_box(cell, items[i].pos);
         mark(cell, true);

@@ -66,18 +66,23 @@ class SpatialHash {
     double inv_cell;
     double half_extent = 0.0;
     int dim = 1;
-    // Per cell (the counts and sums only in a counted grid).
-    // Each cell's first slot (-1 when empty) and, in an uncounted grid, the
+    // Per cell (the sums only in a counted grid): its first slot (-1 when
+    // empty) and beside it, so that a scan or a removal reads one line for
+    // both, a counted grid's item count or an uncounted grid's owner: the
     // integer every item of the cell shares, or kMixedOwners once two differ
     // (meaningless while the cell is empty; a cell turns single again only
-    // when it empties). Side by side, so that a scan reads one line for both.
+    // when it empties). A counted grid's items may change their integer in
+    // place (the pellet store's compaction), so only an uncounted one names
+    // owners.
     static constexpr int32_t kMixedOwners = INT32_MIN;
     struct Cell {
         int32_t head = -1;
-        int32_t owner = kMixedOwners;
+        union {
+            int32_t owner = kMixedOwners;  // uncounted grid
+            int32_t count;                 // counted grid
+        };
     };
     std::vector<Cell> cells;
-    std::vector<int32_t> cell_count;
     std::vector<float> cell_value;
     // A coarse box of each cell's item positions (counted grid only), in
     // 256ths of the cell from its low corner, so that a query passes a cell

@@ -355,7 +355,7 @@ TEST(AuditSimTest, HistoryTrimAndPelletBooksOverALongRun) {
                     ASSERT_EQ(static_cast<std::size_t>(g.cell_of[static_cast<std::size_t>(slot)]),
                               c);
                 }
-                ASSERT_EQ(g.cell_count[c], n);
+                ASSERT_EQ(g.cells[c].count, n);
                 ASSERT_NEAR(g.cell_value[c], sum, 1e-2);
                 listed += n;
             }

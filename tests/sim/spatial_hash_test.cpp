@@ -58,7 +58,7 @@ TEST(SpatialHashTest, CellListsCountsAndSums) {
     int b = g.insert(Vec2(2, 2), 8, 1.5f);
     int cell = g.cell_index(Vec2(1, 1));
     EXPECT_EQ(cell_list(g, cell), (std::vector<int>{b, a}));  // newest first
-    EXPECT_EQ(g.cell_count[static_cast<std::size_t>(cell)], 2);
+    EXPECT_EQ(g.cells[static_cast<std::size_t>(cell)].count, 2);
     EXPECT_FLOAT_EQ(g.cell_value[static_cast<std::size_t>(cell)], 4.0f);
     g.remove(b);
     g.remove(b);  // twice: nothing more
@@ -67,7 +67,7 @@ TEST(SpatialHashTest, CellListsCountsAndSums) {
     EXPECT_EQ(g.used, 1);
     EXPECT_EQ(cell_list(g, cell), (std::vector<int>{a}));
     g.remove(a);
-    EXPECT_EQ(g.cell_count[static_cast<std::size_t>(cell)], 0);
+    EXPECT_EQ(g.cells[static_cast<std::size_t>(cell)].count, 0);
     EXPECT_EQ(g.cell_value[static_cast<std::size_t>(cell)], 0.0f);
     EXPECT_TRUE(cell_list(g, cell).empty());
     // Freed slots come back first, last freed first.
@@ -96,8 +96,8 @@ TEST(SpatialHashTest, RebuildRelinksLiveSlotsAndKeepsTheFreeList) {
     EXPECT_EQ(live, 9);
     int total = 0;
     float sum = 0.0f;
-    for (std::size_t c = 0; c < g.cell_count.size(); ++c) {
-        total += g.cell_count[c];
+    for (std::size_t c = 0; c < g.cells.size(); ++c) {
+        total += g.cells[c].count;
         sum += g.cell_value[c];
     }
     EXPECT_EQ(total, 9);
@@ -128,8 +128,8 @@ TEST(SpatialHashTest, ACellIsPassedOnlyWhenAllItsItemsAreBeyondReach) {
                     for (int s : cell_list(g, static_cast<int>(cell)))
                         any_within |= !(
                             p.distance_squared_to(g.items[static_cast<std::size_t>(s)].pos) > r_sq);
-                    EXPECT_EQ(g.cell_box[cell].empty(), g.cell_count[cell] == 0);
-                    EXPECT_EQ(g.occupied(cell), g.cell_count[cell] > 0);
+                    EXPECT_EQ(g.cell_box[cell].empty(), g.cells[cell].count == 0);
+                    EXPECT_EQ(g.occupied(cell), g.cells[cell].count > 0);
                     if (g.cell_box[cell].empty()) continue;
                     const bool beyond = g.cell_beyond(col, row, p, r_sq);
                     if (beyond) {
@@ -172,7 +172,7 @@ TEST(SpatialHashTest, ACellIsPassedOnlyWhenAllItsItemsAreBeyondReach) {
 
 TEST(SpatialHashTest, AnUncountedGridLinksGrowsAndRebuildsWithoutCounts) {
     SpatialHash g(10.0, 50.0, 16, false);
-    EXPECT_TRUE(g.cell_count.empty());
+    EXPECT_TRUE(g.cell_value.empty());
     EXPECT_TRUE(g.value.empty());
     std::vector<int> slots;
     for (int i = 0; i < 20; ++i)  // past the first sixteen slots
@@ -181,7 +181,7 @@ TEST(SpatialHashTest, AnUncountedGridLinksGrowsAndRebuildsWithoutCounts) {
     g.unlink_uncounted(slots[2]);
     g.unlink_uncounted(slots[2]);  // twice: nothing more
     g.rebuild_extent(400.0);
-    EXPECT_TRUE(g.cell_count.empty());
+    EXPECT_TRUE(g.cell_value.empty());
     EXPECT_EQ(g.used, 19);
     for (int i = 0; i < 20; ++i) {
         auto s = static_cast<std::size_t>(slots[static_cast<std::size_t>(i)]);
