@@ -93,11 +93,13 @@ void GameSim::release_slot(int32_t slot) {
 }
 
 SimSnake* GameSim::get_snake(int64_t id) {
+    if (SimSnake* s = snake_cache_.get(id)) return s;
     auto it = snake_by_id_.find(id);
     return it == snake_by_id_.end() ? nullptr : it->second;
 }
 
 const SimSnake* GameSim::get_snake(int64_t id) const {
+    if (const SimSnake* s = snake_cache_.get(id)) return s;
     auto it = snake_by_id_.find(id);
     return it == snake_by_id_.end() ? nullptr : it->second;
 }
@@ -130,6 +132,7 @@ int64_t GameSim::add_snake(std::string_view name, int skin, bool is_bot, int emo
     s.slot = take_slot();
     snake_by_slot_[static_cast<std::size_t>(s.slot)] = &s;
     snake_by_id_[id] = &s;
+    snake_cache_.put(id, &s);
     snake_list_.push_back(std::move(owned));
     name_uses_.add(s.name);
     if (!is_bot) ++human_count_;
@@ -145,6 +148,7 @@ void GameSim::remove_snake(int64_t id) {
     const bool had_lag = s->lag_ticks > 0;
     if (!s->is_bot) --human_count_;
     snake_by_id_.erase(id);
+    snake_cache_.forget(id);
     name_uses_.remove(s->name);
     release_slot(s->slot);
     auto it = std::find_if(snake_list_.begin(), snake_list_.end(),

@@ -11,6 +11,7 @@
 
 #include "core/color.h"
 #include "core/game_config.h"
+#include "core/id_cache.h"
 #include "core/rng.h"
 #include "core/vec2.h"
 #include "sim/bot_view.h"
@@ -305,6 +306,8 @@ class GameSim final : public Simulation {
     // Snakes.
     std::vector<std::unique_ptr<SimSnake>> snake_list_;
     std::unordered_map<int64_t, SimSnake*> snake_by_id_;
+    IdCache<SimSnake, int64_t, 256>
+        snake_cache_;  // of snake_by_id_: inputs and kills look snakes up by id
     std::vector<SimSnake*> snake_by_slot_;
     std::vector<int32_t> free_slots_;
     int64_t human_count_ = 0;

@@ -293,6 +293,7 @@ void RoomServer::shutdown() {
     for (auto& [id, p] : peers_)
         p->room = nullptr;
     peers_.clear();
+    peer_cache_.clear();
     // Requests in flight are not cancelled, but none of their completions
     // runs once stopped.
     reports_.close();

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "core/game_config.h"
+#include "core/id_cache.h"
 #include "core/signal.h"
 #include "net/protocol/packets.h"
 #include "net/server/admission.h"
@@ -187,7 +188,9 @@ class RoomServer {
     ServerTime time_;
     RoomReports reports_;
     RoomTable rooms_;
-    std::map<int, std::unique_ptr<PeerInfo>> peers_;
+    std::map<int, std::unique_ptr<PeerInfo>>
+        peers_;                     // in id order, which the loops over peers keep
+    IdCache<PeerInfo> peer_cache_;  // of peers_, for the look-up of every packet
     Admission admission_;
     LogThrottle log_throttle_;
     std::string log_source_;

@@ -21,6 +21,7 @@ int whole(double seconds) {
 }  // namespace
 
 PeerInfo* RoomServer::find_peer(int id) {
+    if (PeerInfo* p = peer_cache_.get(id)) return p;
     auto it = peers_.find(id);
     return it == peers_.end() ? nullptr : it->second.get();
 }
@@ -37,6 +38,7 @@ void RoomServer::on_peer_connected(int id) {
     PeerInfo& ref = *p;
     SourceScope source(*this, ref.address);
     peers_[id] = std::move(p);
+    peer_cache_.put(id, &ref);
     // The rejected connection counts among the known ones until it is closed.
     if (static_cast<int>(peers_.size()) > MAX_PEERS) reject(ref, Protocol::E_SERVER_FULL, "");
 }
@@ -143,6 +145,7 @@ void RoomServer::drop_peer(int id, const std::string& why, bool reserve) {
     if (it == peers_.end()) return;
     std::unique_ptr<PeerInfo> p = std::move(it->second);
     peers_.erase(it);
+    peer_cache_.forget(id);
     admission_.leave(*p, why, reserve, shutting_down_);
 }
 

@@ -29,7 +29,7 @@
 #include "platform/ws/ws_connection_ids.h"
 #include "platform/ws/ws_flush_round.h"
 #include "platform/ws/ws_forwarded.h"
-#include "platform/ws/ws_id_cache.h"
+#include "core/id_cache.h"
 #include "platform/ws/ws_io_impl.h"
 #include "platform/ws/ws_read_readiness.h"
 #include "platform/ws/ws_server.h"

@@ -1,4 +1,4 @@
-#include "platform/ws/ws_id_cache.h"
+#include "core/id_cache.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +28,17 @@ TEST(IdCache, GivesOnlyWhatWasPutUnderThatIdAndNotForgotten) {
     EXPECT_EQ(cache.get(2), nullptr);
     // An empty slot asked for id 0 has nothing either.
     EXPECT_EQ(IdCache<int>().get(0), nullptr);
+
+    // Wide ids, and a smaller cache: ids that differ only above its slots share one.
+    IdCache<int, int64_t, 256> wide;
+    const int64_t big = (int64_t{1} << 40) + 7;
+    wide.put(big, &a);
+    wide.put(7, &b);
+    EXPECT_EQ(wide.get(7), &b);
+    EXPECT_EQ(wide.get(big), nullptr);
+    wide.put(big + 256, &c);
+    EXPECT_EQ(wide.get(big + 256), &c);
+    EXPECT_EQ(wide.get(7), nullptr);
 }
 
 }  // namespace
