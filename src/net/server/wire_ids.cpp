@@ -21,13 +21,14 @@ int WireIds::assign(int64_t sim_id, int64_t tick) {
         }
         return -1;
     }
-    wire_[sim_id] = id;
+    cached_.put(sim_id, &wire_.emplace(sim_id, id).first->second);
     sim_[id] = sim_id;
     return id;
 }
 
 int WireIds::lookup(int64_t sim_id) const {
     if (sim_id < 0) return -1;
+    if (const int* id = cached_.get(sim_id)) return *id;
     auto it = wire_.find(sim_id);
     return it == wire_.end() ? -1 : it->second;
 }
@@ -41,6 +42,7 @@ void WireIds::release(int64_t sim_id, int64_t tick) {
     auto it = wire_.find(sim_id);
     if (it == wire_.end()) return;
     const int id = it->second;
+    cached_.forget(sim_id);
     wire_.erase(it);
     sim_.erase(id);
     free_.emplace_back(id, tick + REUSE_TICKS);

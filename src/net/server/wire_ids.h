@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "core/id_cache.h"
+
 namespace zibble::net {
 
 // A room's wire ids: the small numbers (1..MAX) that name snakes on the wire
@@ -14,6 +16,13 @@ namespace zibble::net {
 class WireIds {
   public:
     static constexpr int MAX = 32000;
+    WireIds() = default;
+    // The cache points into the table, so a copy would point into another's.
+    WireIds(const WireIds&) = delete;
+    WireIds& operator=(const WireIds&) = delete;
+    WireIds(WireIds&&) = default;
+    WireIds& operator=(WireIds&&) = default;
+
     static constexpr int REUSE_TICKS = 30 * 60;
 
     // The snake's wire id, given now if it has none; -1 when every id is in use
@@ -35,6 +44,7 @@ class WireIds {
 
   private:
     std::unordered_map<int64_t, int> wire_;     // snake id to wire id
+    IdCache<const int, int64_t, 256> cached_;   // of wire_, for the look-ups of every snapshot
     std::unordered_map<int, int64_t> sim_;      // wire id to snake id
     std::deque<std::pair<int, int64_t>> free_;  // freed id, first tick it may return
     int next_ = 1;

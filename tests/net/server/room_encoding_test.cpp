@@ -125,6 +125,11 @@ TEST(RoomWireIds, FreedIdsWaitEighteenHundredTicksThenComeFirst) {
         ids.release(1007, 100);
         EXPECT_EQ(ids.lookup(1007), -1);
         EXPECT_EQ(ids.sim_id(7), -1);
+        // More snakes than the look-up cache has slots, and after a move.
+        net::WireIds moved = std::move(ids);
+        for (int64_t id = 1; id <= 500; ++id)
+            ASSERT_EQ(moved.lookup(1000 + id), id == 7 ? -1 : id) << id;
+        ids = std::move(moved);
         EXPECT_EQ(ids.assign(5000, 100 + wait), wait == 1800 ? 7 : 501) << "wait " << wait;
         EXPECT_EQ(ids.assign(5000, 100 + wait), ids.lookup(5000));  // kept
         EXPECT_EQ(ids.sim_id(ids.lookup(5000)), 5000);
