@@ -1,7 +1,7 @@
 #pragma once
 
-#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,7 +103,8 @@ class SimSnake final : public SnakeRecord {
     // angle it was last asked for: the move, the snake's own think and other
     // bots' looks at it mostly ask for the same angle.
     void heading(double& sin_a, double& cos_a) const {
-        const auto key = std::bit_cast<uint64_t>(angle);
+        uint64_t key = 0;  // memcpy: the web build's C++ library has no std::bit_cast
+        std::memcpy(&key, &angle, sizeof key);
         if (!heading_known_ || key != heading_key_) {
             dmath::sincos(angle, heading_sin_, heading_cos_);
             heading_key_ = key;
