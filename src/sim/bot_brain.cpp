@@ -53,7 +53,7 @@ bool scan_square(const SpatialHash& grid, double x, double y, double r, int32_t 
         for (int cx = x0; cx <= x1; ++cx) {
             const auto cell = static_cast<std::size_t>(cy) * static_cast<std::size_t>(grid.dim) +
                               static_cast<std::size_t>(cx);
-            if (grid.cells[cell].owner == skip_owner) continue;
+            if (grid.only_of(cell, skip_owner)) continue;
             for (int32_t slot = grid.cells[cell].head; slot >= 0;) {
                 const auto si = static_cast<std::size_t>(slot);
                 const SpatialHash::Item& it = grid.items[si];

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/det_math.h"
 #include "sim/game_sim.h"
 
 namespace zibble {
@@ -47,20 +46,11 @@ void BotPassView::fill(const GameSim& world) {
     max_seg_hit_ = 0.0;
     for (const float h : world.seg_hit)
         max_seg_hit_ = std::max(max_seg_hit_, static_cast<double>(h));
-    dir_.resize(entries_.size());
-    dir_known_.assign(entries_.size(), 0);
     build_grid();
 }
 
-void BotPassView::direction(int i, double& dx, double& dy) {
-    const auto k = static_cast<std::size_t>(i);
-    Dir& d = dir_[k];
-    if (!dir_known_[k]) {
-        entries_[k].snake->heading(d.dy, d.dx);
-        dir_known_[k] = 1;
-    }
-    dx = d.dx;
-    dy = d.dy;
+void BotPassView::direction(int i, double& dx, double& dy) const {
+    entries_[static_cast<std::size_t>(i)].snake->heading(dy, dx);
 }
 
 void BotPassView::build_grid() {

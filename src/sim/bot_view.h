@@ -50,9 +50,9 @@ class BotPassView {
     // order), into `out`. It may hold a few more entries just beyond r, never
     // fewer: callers apply their own exact distance tests.
     void near(double x, double y, double r, std::vector<int>& out) const;
-    // Unit heading (cos, sin) of entry i: dmath::sincos of its angle, computed
-    // on the first call of the pass and kept, since many bots look at one head.
-    void direction(int i, double& dx, double& dy);
+    // Unit heading (cos, sin) of entry i: dmath::sincos of its angle, which
+    // its snake keeps (many bots look at one head).
+    void direction(int i, double& dx, double& dy) const;
 
   private:
     void fill(const GameSim& world);
@@ -79,12 +79,6 @@ class BotPassView {
     std::vector<int32_t> cell_start_;
     std::vector<CellEntry> by_cell_;
     std::vector<int32_t> cell_of_;  // scratch: each entry's cell
-    // Lazily computed unit headings, valid where dir_known_ is set.
-    struct Dir {
-        double dx = 0.0, dy = 0.0;
-    };
-    std::vector<Dir> dir_;
-    std::vector<uint8_t> dir_known_;
     bool open_ = false;
     bool filled_ = false;
 };

@@ -102,7 +102,7 @@ void GameSim::find_body_hits() {
                 if (++q.row > q.y1) return false;
             }
             const auto c = static_cast<std::size_t>(q.row * g.dim + q.col);
-            q.slot = g.cells[c].owner == q.self ? -1 : g.cells[c].head;
+            q.slot = g.only_of(c, q.self) ? -1 : g.cells[c].head;
         }
         prefetch_item(q.slot);
         return true;
@@ -132,9 +132,8 @@ void GameSim::find_body_hits() {
             for (int row = y0; row <= q.y1; ++row)
                 __builtin_prefetch(&g.cells[static_cast<std::size_t>(row * g.dim + q.x0)].head);
             q.row = y0;
-            q.col = q.x0;
-            const auto c = static_cast<std::size_t>(y0 * g.dim + q.x0);
-            q.slot = g.cells[c].owner == q.self ? -1 : g.cells[c].head;
+            q.col = q.x0 - 1;  // next_cell steps onto the first cell
+            q.slot = -1;
             if (next_cell(q)) return true;
         }
         return false;

@@ -220,7 +220,7 @@ bool GameSim::try_punch(SimSnake& s) {
     for (int row = y0; row <= y1; ++row) {
         for (int col = x0; col <= x1; ++col) {
             const auto cell = static_cast<std::size_t>(row * g.dim + col);
-            if (g.cells[cell].owner == self) continue;
+            if (g.only_of(cell, self)) continue;
             for (int slot = g.cells[cell].head; slot >= 0;
                  slot = g.items[static_cast<std::size_t>(slot)].nxt) {
                 const auto si = static_cast<std::size_t>(slot);

@@ -19,10 +19,10 @@ void SpatialHash::set_extent(double he) {
     const double side = std::ceil(2.0 * half_extent * inv_cell);
     dim = side >= 1.0 ? static_cast<int>(side) : 1;
     auto n = static_cast<std::size_t>(dim) * static_cast<std::size_t>(dim);
-    cells.assign(n, Cell{});
+    Cell empty;
+    if (counted_) empty.count = 0;
+    cells.assign(n, empty);
     if (!counted_) return;
-    for (Cell& c : cells)
-        c.count = 0;
     cell_value.assign(n, 0.0f);
     cell_box.assign(n, CellBox{});
     cell_bits.assign((n + 63) / 64, 0);

@@ -83,6 +83,9 @@ class SpatialHash {
         };
     };
     std::vector<Cell> cells;
+    // True when every item of the cell (if any) has the integer `owner`
+    // (uncounted grid only): a scan that ignores that owner's items may pass it.
+    bool only_of(std::size_t cell, int32_t owner) const { return cells[cell].owner == owner; }
     std::vector<float> cell_value;
     // A coarse box of each cell's item positions (counted grid only), in
     // 256ths of the cell from its low corner, so that a query passes a cell

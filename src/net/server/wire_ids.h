@@ -16,14 +16,14 @@ namespace zibble::net {
 class WireIds {
   public:
     static constexpr int MAX = 32000;
+    static constexpr int REUSE_TICKS = 30 * 60;
+
     WireIds() = default;
     // The cache points into the table, so a copy would point into another's.
     WireIds(const WireIds&) = delete;
     WireIds& operator=(const WireIds&) = delete;
     WireIds(WireIds&&) = default;
     WireIds& operator=(WireIds&&) = default;
-
-    static constexpr int REUSE_TICKS = 30 * 60;
 
     // The snake's wire id, given now if it has none; -1 when every id is in use
     // (or for a negative simulation id).

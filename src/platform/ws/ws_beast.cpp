@@ -23,13 +23,13 @@
 #include <unordered_map>
 #include <utility>
 
+#include "core/id_cache.h"
 #include "platform/http/url.h"
 #include "platform/sys/net_address.h"
 #include "platform/ws/ws_client.h"
 #include "platform/ws/ws_connection_ids.h"
 #include "platform/ws/ws_flush_round.h"
 #include "platform/ws/ws_forwarded.h"
-#include "core/id_cache.h"
 #include "platform/ws/ws_io_impl.h"
 #include "platform/ws/ws_read_readiness.h"
 #include "platform/ws/ws_server.h"
