@@ -20,11 +20,10 @@ void SpatialHash::set_extent(double he) {
     dim = side >= 1.0 ? static_cast<int>(side) : 1;
     auto n = static_cast<std::size_t>(dim) * static_cast<std::size_t>(dim);
     Cell empty;
-    if (counted_) empty.count = 0;
+    if (counted_) empty.box = CellBox::none();
     cells.assign(n, empty);
     if (!counted_) return;
     cell_value.assign(n, 0.0f);
-    cell_box.assign(n, CellBox{});
     cell_bits.assign((n + 63) / 64, 0);
 }
 
@@ -47,7 +46,7 @@ int SpatialHash::box_coord(float v, int c) const {
 }
 
 void SpatialHash::grow_box(int cell, Vec2 p) {
-    CellBox& s = cell_box[static_cast<std::size_t>(cell)];
+    CellBox& s = cells[static_cast<std::size_t>(cell)].box;
     const auto bx = static_cast<uint8_t>(box_coord(p.x, cell % dim));
     const auto by = static_cast<uint8_t>(box_coord(p.y, cell / dim));
     s.x0 = std::min(s.x0, bx);
@@ -57,9 +56,7 @@ void SpatialHash::grow_box(int cell, Vec2 p) {
 }
 
 void SpatialHash::refit_box(int cell) {
-    CellBox& s = cell_box[static_cast<std::size_t>(cell)];
-    s.x0 = s.y0 = 255;
-    s.x1 = s.y1 = 0;
+    cells[static_cast<std::size_t>(cell)].box = CellBox::none();
     for (int i = cells[static_cast<std::size_t>(cell)].head; i >= 0;
          i = items[static_cast<std::size_t>(i)].nxt)
         grow_box(cell, items[static_cast<std::size_t>(i)].pos);
@@ -135,7 +132,6 @@ int SpatialHash::insert(Vec2 p, int32_t d, float v) {
     value[static_cast<std::size_t>(s)] = v;
     int cell = cell_index(p);
     link(s, cell);
-    cells[static_cast<std::size_t>(cell)].count += 1;
     cell_value[static_cast<std::size_t>(cell)] += v;
     grow_box(cell, p);
     mark(cell, true);
@@ -150,11 +146,10 @@ void SpatialHash::remove(int slot) {
     if (cell < 0) return;
     auto c = static_cast<std::size_t>(cell);
     unlink(slot);
-    CellBox& s = cell_box[c];
-    if (--cells[c].count <= 0) {
-        cells[c].count = 0;
+    CellBox& s = cells[c].box;
+    if (cells[c].head < 0) {
         cell_value[c] = 0.0f;  // no rounding drift left behind
-        s = CellBox{};
+        s = CellBox::none();
         mark(cell, false);
     } else {
         cell_value[c] -= value[i];
@@ -187,7 +182,6 @@ void SpatialHash::rebuild_extent(double new_half_extent) {
         int cell = cell_index(items[i].pos);
         link(s, cell);
         if (!counted_) continue;
-        cells[static_cast<std::size_t>(cell)].count += 1;
         cell_value[static_cast<std::size_t>(cell)] += value[i];
         grow_box(cell, items[i].pos);
         mark(cell, true);

@@ -11,7 +11,7 @@ namespace zibble {
 // A uniform grid over the square [-half_extent, half_extent]² storing points
 // (slots) with an integer and a value each, in flat parallel arrays with a
 // free list. Each cell keeps a doubly linked list of its slots (the most
-// recently linked first) plus the count and value sum of its items.
+// recently linked first) plus the value sum and a box of its items.
 //
 // Scans walk the arrays directly: rows qy0..qy1, columns qx0..qx1 of
 // query_range, each cell from cells[c].head through items[slot].nxt until -1.
@@ -19,9 +19,9 @@ namespace zibble {
 // `items`; the rest of the slot is in parallel arrays.
 class SpatialHash {
   public:
-    // counted: keep the per-cell counts and value sums and the per-slot
-    // values (insert and remove); a grid that only links uncounted (the
-    // segment grid) holds none of them.
+    // counted: keep the per-cell boxes, occupancy bits and value sums and the
+    // per-slot values (insert and remove); a grid that only links uncounted
+    // (the segment grid) holds none of them.
     SpatialHash(double cell_size, double half_extent, int capacity = 256, bool counted = true);
 
     // clamp(floor((v + half_extent) * inv_cell), 0, dim - 1).
@@ -66,36 +66,35 @@ class SpatialHash {
     double inv_cell;
     double half_extent = 0.0;
     int dim = 1;
-    // Per cell (the sums only in a counted grid): its first slot (-1 when
-    // empty) and beside it, so that a scan or a removal reads one line for
-    // both, a counted grid's item count or an uncounted grid's owner: the
-    // integer every item of the cell shares, or kMixedOwners once two differ
-    // (meaningless while the cell is empty; a cell turns single again only
-    // when it empties). A counted grid's items may change their integer in
-    // place (the pellet store's compaction), so only an uncounted one names
-    // owners.
+    // A coarse box of a counted grid cell's item positions, in 256ths of the
+    // cell from its low corner, so that a query passes a cell whose items all
+    // lie beyond its reach without walking it. x0 > x1 when the cell is empty.
+    struct CellBox {
+        uint8_t x0, y0, x1, y1;
+        bool empty() const { return x0 > x1; }
+        static constexpr CellBox none() { return {255, 255, 0, 0}; }
+    };
+    // Per cell: its first slot (-1 when empty) and beside it, so that a scan
+    // or a removal reads one line for both, a counted grid's box or an
+    // uncounted grid's owner: the integer every item of the cell shares, or
+    // kMixedOwners once two differ (meaningless while the cell is empty; a
+    // cell turns single again only when it empties). A counted grid's items
+    // may change their integer in place (the pellet store's compaction), so
+    // only an uncounted one names owners.
     static constexpr int32_t kMixedOwners = INT32_MIN;
     struct Cell {
         int32_t head = -1;
         union {
             int32_t owner = kMixedOwners;  // uncounted grid
-            int32_t count;                 // counted grid
+            CellBox box;                   // counted grid
         };
     };
     std::vector<Cell> cells;
     // True when every item of the cell (if any) has the integer `owner`
     // (uncounted grid only): a scan that ignores that owner's items may pass it.
     bool only_of(std::size_t cell, int32_t owner) const { return cells[cell].owner == owner; }
+    // Per cell, the sum of its items' values (counted grid only).
     std::vector<float> cell_value;
-    // A coarse box of each cell's item positions (counted grid only), in
-    // 256ths of the cell from its low corner, so that a query passes a cell
-    // whose items all lie beyond its reach without walking it. x0 > x1 when
-    // the cell is empty.
-    struct CellBox {
-        uint8_t x0 = 255, y0 = 255, x1 = 0, y1 = 0;
-        bool empty() const { return x0 > x1; }
-    };
-    std::vector<CellBox> cell_box;
     // One bit per cell, set while it holds an item (counted grid only): small
     // enough to stay in the cache, so that empty cells cost no line of their own.
     std::vector<uint64_t> cell_bits;
@@ -109,7 +108,7 @@ class SpatialHash {
     // square (and positions that are not numbers), are never passed.
     bool cell_beyond(int col, int row, Vec2 p, double r_sq) const {
         if (col <= 0 || row <= 0 || col >= dim - 1 || row >= dim - 1) return false;
-        const CellBox& s = cell_box[static_cast<std::size_t>(row * dim + col)];
+        const CellBox& s = cells[static_cast<std::size_t>(row * dim + col)].box;
         const double ox = col * cell_size - half_extent, oy = row * cell_size - half_extent;
         const double dx = gap(ox + (s.x0 - 1) * box_step_, ox + (s.x1 + 2) * box_step_, p.x);
         const double dy = gap(oy + (s.y0 - 1) * box_step_, oy + (s.y1 + 2) * box_step_, p.y);

@@ -355,7 +355,8 @@ TEST(AuditSimTest, HistoryTrimAndPelletBooksOverALongRun) {
                     ASSERT_EQ(static_cast<std::size_t>(g.cell_of[static_cast<std::size_t>(slot)]),
                               c);
                 }
-                ASSERT_EQ(g.cells[c].count, n);
+                ASSERT_EQ(g.occupied(c), n > 0);
+                ASSERT_EQ(g.cells[c].box.empty(), n == 0);
                 ASSERT_NEAR(g.cell_value[c], sum, 1e-2);
                 listed += n;
             }

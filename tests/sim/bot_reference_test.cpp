@@ -402,7 +402,7 @@ struct Ref {
         for (int row = pg.coord(c.y - half); row <= pg.coord(c.y + half); ++row)
             for (int col = pg.coord(c.x - half); col <= pg.coord(c.x + half); ++col) {
                 const int cell = row * pg.dim + col;
-                if (!(pg.cells[static_cast<std::size_t>(cell)].count > 0)) continue;
+                if (!pg.occupied(static_cast<std::size_t>(cell))) continue;
                 const D ctr((col + 0.5) * pg.cell_size - pg.half_extent,
                             (row + 0.5) * pg.cell_size - pg.half_extent);
                 const D off = ctr - h;

@@ -52,13 +52,13 @@ TEST(SpatialHashTest, GeometryAndClamping) {
     EXPECT_EQ(g.cell_index(Vec2(5, 15)), 11 * 20 + 10);
 }
 
-TEST(SpatialHashTest, CellListsCountsAndSums) {
+TEST(SpatialHashTest, CellListsBitsAndSums) {
     SpatialHash g(10.0, 100.0);
     int a = g.insert(Vec2(1, 1), 7, 2.5f);
     int b = g.insert(Vec2(2, 2), 8, 1.5f);
     int cell = g.cell_index(Vec2(1, 1));
     EXPECT_EQ(cell_list(g, cell), (std::vector<int>{b, a}));  // newest first
-    EXPECT_EQ(g.cells[static_cast<std::size_t>(cell)].count, 2);
+    EXPECT_TRUE(g.occupied(static_cast<std::size_t>(cell)));
     EXPECT_FLOAT_EQ(g.cell_value[static_cast<std::size_t>(cell)], 4.0f);
     g.remove(b);
     g.remove(b);  // twice: nothing more
@@ -67,7 +67,8 @@ TEST(SpatialHashTest, CellListsCountsAndSums) {
     EXPECT_EQ(g.used, 1);
     EXPECT_EQ(cell_list(g, cell), (std::vector<int>{a}));
     g.remove(a);
-    EXPECT_EQ(g.cells[static_cast<std::size_t>(cell)].count, 0);
+    EXPECT_FALSE(g.occupied(static_cast<std::size_t>(cell)));
+    EXPECT_TRUE(g.cells[static_cast<std::size_t>(cell)].box.empty());
     EXPECT_EQ(g.cell_value[static_cast<std::size_t>(cell)], 0.0f);
     EXPECT_TRUE(cell_list(g, cell).empty());
     // Freed slots come back first, last freed first.
@@ -97,7 +98,7 @@ TEST(SpatialHashTest, RebuildRelinksLiveSlotsAndKeepsTheFreeList) {
     int total = 0;
     float sum = 0.0f;
     for (std::size_t c = 0; c < g.cells.size(); ++c) {
-        total += g.cells[c].count;
+        total += static_cast<int>(cell_list(g, static_cast<int>(c)).size());
         sum += g.cell_value[c];
     }
     EXPECT_EQ(total, 9);
@@ -128,9 +129,10 @@ TEST(SpatialHashTest, ACellIsPassedOnlyWhenAllItsItemsAreBeyondReach) {
                     for (int s : cell_list(g, static_cast<int>(cell)))
                         any_within |= !(
                             p.distance_squared_to(g.items[static_cast<std::size_t>(s)].pos) > r_sq);
-                    EXPECT_EQ(g.cell_box[cell].empty(), g.cells[cell].count == 0);
-                    EXPECT_EQ(g.occupied(cell), g.cells[cell].count > 0);
-                    if (g.cell_box[cell].empty()) continue;
+                    const bool has_items = g.cells[cell].head >= 0;
+                    EXPECT_EQ(g.cells[cell].box.empty(), !has_items);
+                    EXPECT_EQ(g.occupied(cell), has_items);
+                    if (!has_items) continue;
                     const bool beyond = g.cell_beyond(col, row, p, r_sq);
                     if (beyond) {
                         ASSERT_FALSE(any_within) << "cell " << cell;
@@ -167,7 +169,7 @@ TEST(SpatialHashTest, ACellIsPassedOnlyWhenAllItsItemsAreBeyondReach) {
     EXPECT_TRUE(h.cell_beyond(col, row, Vec2(25, 25), 100.0));
     EXPECT_FALSE(h.cell_beyond(col, row, Vec2(-98, -98), 9.0));
     h.remove(near);
-    EXPECT_TRUE(h.cell_box[static_cast<std::size_t>(row * h.dim + col)].empty());
+    EXPECT_TRUE(h.cells[static_cast<std::size_t>(row * h.dim + col)].box.empty());
 }
 
 TEST(SpatialHashTest, AnUncountedGridLinksGrowsAndRebuildsWithoutCounts) {
