@@ -28,8 +28,9 @@ class SimSnake;
 //     think of that tick; it hands a due decision to GameSim::set_input.
 // All randomness comes from the world's generator in a fixed order, so seeded
 // worlds replay their bots exactly. A think allocates nothing once its scratch
-// has grown.
-class BotBrain {
+// has grown. On a line's boundary, so that what every tick reads of it (the
+// schedule's offset and the pending decision's tick) is one line.
+class alignas(64) BotBrain {
   public:
     // Seconds a dead bot waits before it respawns (drawn by the world).
     static constexpr double RESPAWN_MIN = 1.5;
@@ -78,18 +79,19 @@ class BotBrain {
                           std::string& out);
     static std::string pick_name(GameSim& world, int64_t exclude_id, std::string_view avoid = {});
 
-    // Fixed for the brain's life.
+    // Fixed for the brain's life, but for pending_at: the due tick of the
+    // pending decision (-1: none), beside the offset every tick reads with it.
     Tier tier = Tier::NORMAL;
     int64_t phase = 0;  // offset in the think schedule
+    int64_t pending_at = -1;
     double greed = 1.0;
     double ambition = 0.0;
     double wobble_phase = 0.0;
     // Random walk heading.
     double wander_angle = 0.0;
-    // Pending decision: heading (wrapped), boost wish and due tick (-1: none).
+    // Pending decision: heading (wrapped) and boost wish, due at pending_at.
     double pending_heading = 0.0;
     bool pending_boost = false;
-    int64_t pending_at = -1;
     // Hunt state.
     int64_t prey_id = -1;
     int64_t hunt_end = 0;

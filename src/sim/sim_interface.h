@@ -23,23 +23,26 @@ class SnakeRecord {
   public:
     virtual ~SnakeRecord() = default;
 
-    int64_t id = -1;
+    // What a tick's passes read of every live snake is declared last, so
+    // that it runs on into what a derived record adds for them: a tick reads
+    // a record's lines, cold from memory, as few as the fields allow.
     std::string name;
-    int skin = 0;  // already wrapped into the skin table's range
-    bool is_bot = false;
-    bool alive = false;
-    double mass = 0.0;
-    double angle = 0.0;  // heading, radians in [-pi, pi]
-    bool boosting = false;
-    double shield_time = 0.0;   // spawn shield left, seconds; > 0 counts as shielded
     double respawn_wait = 0.0;  // seconds until a dead snake may respawn
     int64_t kills = 0;
     int64_t nemesis_id = -1;  // the snake that last killed this one, -1 for none
     int emote = -1;           // kill emote shown to this snake's victims, -1 for none
     int quip = -1;            // death quip, -1 for none
-    PowerList powers;         // in the order first started; a refresh keeps the place
     int punch_hits_left = 0;
-    SnakePath path;  // head trail; points oldest first
+    int skin = 0;  // already wrapped into the skin table's range
+    int64_t id = -1;
+    bool is_bot = false;
+    bool alive = false;
+    bool boosting = false;
+    double mass = 0.0;
+    double angle = 0.0;        // heading, radians in [-pi, pi]
+    double shield_time = 0.0;  // spawn shield left, seconds; > 0 counts as shielded
+    SnakePath path;            // head trail; points oldest first
+    PowerList powers;          // in the order first started; a refresh keeps the place
 
     Vec2 head() const { return path.head; }
     // Alive, nuke not yet fired this life, cooled down and heavy enough.

@@ -24,7 +24,9 @@ struct SimPellet : PelletRecord {
 
 // One snake's authoritative state inside a GameSim. The world creates and owns
 // it and writes nearly every field; everything else reads it.
-class SimSnake final : public SnakeRecord {
+// Kept on a line's boundary, so that its hot fields span as few lines as
+// they fill (see SnakeRecord).
+class alignas(64) SimSnake final : public SnakeRecord {
   public:
     static constexpr double SIM_PATH_STEP = 8.0;
     static constexpr double SIM_PATH_STEP_MAX = 14.0;
@@ -38,33 +40,23 @@ class SimSnake final : public SnakeRecord {
     // Inherited from SnakeRecord: id, name, skin, is_bot, alive, mass, angle,
     // boosting, shield_time, respawn_wait, kills, nemesis_id, emote, quip,
     // powers, punch_hits_left, path.
-    // Read by every per-snake pass of a tick: kept next to the trail's head.
+    // Read by the passes of every tick, next to the inherited ones they read.
     double radius = 0.0;
     int32_t slot = -1;           // index of its per-snake storage in the world (see GameSim)
     bool pending_death = false;  // marked by this tick's collision pass
-    int lag_ticks = 0;
-    double nuke_cooldown = 0.0;
-    double target_angle = 0.0;
     bool want_boost = false;
+    PowerUp power = PowerUp::NONE;
+    int lag_ticks = 0;
     // Mirror of powers[0] (NONE, 0, 0 when empty) and the mask of held kinds.
     int power_mask = 0;
-    PowerUp power = PowerUp::NONE;
-    double power_time = 0.0;
-    double power_duration = 0.0;
-    double punch_cooldown = 0.0;
-    bool nuke_used = false;
-    double respawn_mass = 0.0;  // mass of the next spawn when above the start mass
-    double lag_comp = 0.0;      // seconds (humans on a room server)
-    int64_t hist_from = 0;      // first tick of valid body history
+    double nuke_cooldown = 0.0;
+    double target_angle = 0.0;
     // Size cache, see update_size.
     double length = 0.0;
     double spacing = 8.0;
     double body_len = 0.0;
     double turn_rate = 0.0;
     double sized_mass = -1.0;
-    // Body sampled at death, head first; body_count valid entries (0 after a nuke).
-    std::vector<Vec2> body;
-    int body_count = 0;
     // Odometer and body samples in the world's segment grid, oldest first:
     // each sample's grid slot and, beside it, its odometer at laying (the same
     // value as the world's seg_odo of that slot; trimming reads it here, in the
@@ -81,9 +73,28 @@ class SimSnake final : public SnakeRecord {
     double prev_mass = 0.0;
     double boost_accum = 0.0;
     double boost_timer = 0.0;
+    std::unique_ptr<BotBrain> brain;  // bots; the benchmark also gives one to its own snake
+
+  private:
+    mutable uint64_t heading_key_ = 0;  // the bits of the angle heading_* belong to
+    mutable bool heading_known_ = false;
+    mutable double heading_sin_ = 0.0;
+    mutable double heading_cos_ = 1.0;
+
+  public:
+    // Read while a power runs, at a death or a spawn.
+    double power_time = 0.0;
+    double power_duration = 0.0;
+    double punch_cooldown = 0.0;
+    bool nuke_used = false;
+    double respawn_mass = 0.0;  // mass of the next spawn when above the start mass
+    double lag_comp = 0.0;      // seconds (humans on a room server)
+    int64_t hist_from = 0;      // first tick of valid body history
     int64_t spawn_tick = 0;
     int64_t death_tick = 0;
-    std::unique_ptr<BotBrain> brain;  // bots; the benchmark also gives one to its own snake
+    // Body sampled at death, head first; body_count valid entries (0 after a nuke).
+    std::vector<Vec2> body;
+    int body_count = 0;
 
     int body_points(std::vector<Vec2>& out) const override;
     bool nuke_ready() const override;
@@ -119,12 +130,6 @@ class SimSnake final : public SnakeRecord {
 
     static double body_len_for_mass(double m);
     static int trail_start_index(const SnakePath& path);
-
-  private:
-    mutable uint64_t heading_key_ = 0;  // the bits of the angle heading_* belong to
-    mutable bool heading_known_ = false;
-    mutable double heading_sin_ = 0.0;
-    mutable double heading_cos_ = 1.0;
 };
 
 }  // namespace zibble
