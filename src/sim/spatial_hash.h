@@ -54,8 +54,8 @@ class SpatialHash {
     // Grows the slot arrays; new slots are handed out in increasing order.
     void grow(int new_capacity);
 
-    // Insert and remove without the per-cell counts and value sums, for the
-    // segment grid, whose counts nobody reads. The cell is found by dividing
+    // Insert and remove without the per-cell boxes, bits and value sums, for
+    // the segment grid, whose cells name owners instead. The cell is found by dividing
     // by the cell size (not multiplying by its inverse), as body samples are
     // placed: on a cell border the two can differ by one cell.
     int link_uncounted(Vec2 p, int32_t data);
