@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/block_pool.h"
 #include "sim/bot_tiers.h"
 #include "sim/bot_view.h"
 
@@ -29,8 +30,9 @@ class SimSnake;
 // All randomness comes from the world's generator in a fixed order, so seeded
 // worlds replay their bots exactly. A think allocates nothing once its scratch
 // has grown. On a line's boundary, so that what every tick reads of it (the
-// schedule's offset and the pending decision's tick) is one line.
-class alignas(64) BotBrain {
+// schedule's offset and the pending decision's tick) is one line; in a pool
+// with the other brains, so that the think pass stays in few pages.
+class alignas(64) BotBrain : public PoolAllocated<BotBrain> {
   public:
     // Seconds a dead bot waits before it respawns (drawn by the world).
     static constexpr double RESPAWN_MIN = 1.5;

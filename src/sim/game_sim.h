@@ -11,6 +11,7 @@
 
 #include "core/color.h"
 #include "core/game_config.h"
+#include "core/huge_page_allocator.h"
 #include "core/id_cache.h"
 #include "core/rng.h"
 #include "core/vec2.h"
@@ -177,15 +178,15 @@ class GameSim final : public Simulation {
     // pellet's index in the pellet store, value: pellet value).
     SpatialHash seg_grid;
     SpatialHash pellet_grid;
-    std::vector<double> seg_odo;  // per segment-grid slot: odometer at laying
+    HugePageVector<double> seg_odo;  // per segment-grid slot: odometer at laying
     // Per-snake storage is indexed by the snake's slot, not its id: ids are
     // never used twice, but the slot of a removed snake is given to the next
     // one, so a long-lived room's joins and respawns do not grow it.
     std::vector<double> seg_tail;       // per slot: tail odometer (odo - body_len)
     std::vector<float> seg_hit;         // per slot: hit radius (0 while free)
     std::vector<uint8_t> seg_harmless;  // per slot: 1 while it cannot kill
-    std::vector<double> hist_odo;       // per slot x HIST_LEN: head odometer by tick
-    std::vector<double> hist_tail;      // per slot x HIST_LEN: tail odometer by tick
+    HugePageVector<double> hist_odo;    // per slot x HIST_LEN: head odometer by tick
+    HugePageVector<double> hist_tail;   // per slot x HIST_LEN: tail odometer by tick
     // Dense pellet arrays of the light-events mode.
     std::vector<Vec2> dense_pos;
     std::vector<float> dense_value;
@@ -313,7 +314,7 @@ class GameSim final : public Simulation {
     int64_t human_count_ = 0;
     // Pellets in order of creation; removed ones stay as holes (slot -1) until
     // the store is compacted.
-    std::vector<SimPellet> pellet_store_;
+    HugePageVector<SimPellet> pellet_store_;
     std::vector<int32_t> dense_slot_;  // dense index -> pellet-grid slot
     std::size_t pellet_live_ = 0;
     std::size_t pellet_holes_ = 0;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/block_pool.h"
 #include "core/det_math.h"
 #include "core/game_config.h"
 #include "core/snake_path.h"
@@ -25,8 +26,9 @@ struct SimPellet : PelletRecord {
 // One snake's authoritative state inside a GameSim. The world creates and owns
 // it and writes nearly every field; everything else reads it.
 // Kept on a line's boundary, so that its hot fields span as few lines as
-// they fill (see SnakeRecord).
-class alignas(64) SimSnake final : public SnakeRecord {
+// they fill (see SnakeRecord), and in a pool with the other snakes, so that
+// a pass over them stays in few pages.
+class alignas(64) SimSnake final : public SnakeRecord, public PoolAllocated<SimSnake> {
   public:
     static constexpr double SIM_PATH_STEP = 8.0;
     static constexpr double SIM_PATH_STEP_MAX = 14.0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/huge_page_allocator.h"
 #include "core/vec2.h"
 
 namespace zibble {
@@ -89,15 +90,15 @@ class SpatialHash {
             CellBox box;                   // counted grid
         };
     };
-    std::vector<Cell> cells;
+    HugePageVector<Cell> cells;
     // True when every item of the cell (if any) has the integer `owner`
     // (uncounted grid only): a scan that ignores that owner's items may pass it.
     bool only_of(std::size_t cell, int32_t owner) const { return cells[cell].owner == owner; }
     // Per cell, the sum of its items' values (counted grid only).
-    std::vector<float> cell_value;
+    HugePageVector<float> cell_value;
     // One bit per cell, set while it holds an item (counted grid only): small
     // enough to stay in the cache, so that empty cells cost no line of their own.
-    std::vector<uint64_t> cell_bits;
+    HugePageVector<uint64_t> cell_bits;
     bool occupied(std::size_t cell) const { return (cell_bits[cell >> 6] >> (cell & 63)) & 1u; }
 
     // True when every item of the cell (col, row) lies farther than sqrt(r_sq)
@@ -120,10 +121,10 @@ class SpatialHash {
         int32_t data = 0;
         int32_t nxt = -1;  // next slot in the cell's list (or the free list), -1 at the end
     };
-    std::vector<Item> items;
-    std::vector<float> value;      // only in a counted grid
-    std::vector<int32_t> prv;      // previous slot in the cell's list, -1 at the head
-    std::vector<int32_t> cell_of;  // the cell holding the slot, -1 when free
+    HugePageVector<Item> items;
+    HugePageVector<float> value;      // only in a counted grid
+    HugePageVector<int32_t> prv;      // previous slot in the cell's list, -1 at the head
+    HugePageVector<int32_t> cell_of;  // the cell holding the slot, -1 when free
     // Bookkeeping.
     int capacity = 0;
     int used = 0;

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <vector>
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sys/mman.h>
+#endif
+
+namespace zibble {
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__) && defined(MADV_HUGEPAGE)
+inline constexpr bool kHugePagesAdvised = true;
+#else
+inline constexpr bool kHugePagesAdvised = false;
+#endif
+
+// Asks the kernel to back [p, p + bytes) with huge pages (a hint: where it
+// cannot, the pages stay small). p and bytes are multiples of a huge page.
+inline void advise_huge_pages([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__) && defined(MADV_HUGEPAGE)
+    madvise(p, bytes, MADV_HUGEPAGE);
+#endif
+}
+
+// An allocator for arrays that can grow to megabytes (a large world's grids):
+// an array of at least a huge page is placed on huge-page boundaries and the
+// kernel is asked to back it with huge pages, so that walking it costs few
+// address-translation misses. Smaller arrays come from the usual heap, so a
+// small world pays nothing for it. Where huge pages cannot be asked for, it is
+// the usual allocator.
+template <typename T>
+struct HugePageAllocator {
+    using value_type = T;
+    static constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+    HugePageAllocator() = default;
+    template <typename U>
+    HugePageAllocator(const HugePageAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t n) {
+        const std::size_t bytes = n * sizeof(T);
+        if (!kHugePagesAdvised || bytes < kHugePage) return std::allocator<T>{}.allocate(n);
+        const std::size_t whole = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+        void* p = ::operator new (whole, std::align_val_t{kHugePage});
+        advise_huge_pages(p, whole);
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t n) noexcept {
+        if (!kHugePagesAdvised || n * sizeof(T) < kHugePage) {
+            std::allocator<T>{}.deallocate(p, n);
+            return;
+        }
+        ::operator delete (p, std::align_val_t{kHugePage});
+    }
+    template <typename U>
+    bool operator==(const HugePageAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+
+template <typename T>
+using HugePageVector = std::vector<T, HugePageAllocator<T>>;
+
+}  // namespace zibble
