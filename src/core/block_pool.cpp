@@ -15,7 +15,7 @@ constexpr std::size_t kChunk =
 // A chunk aligned to its size, so that a block's chunk is its address rounded down.
 char* new_chunk() {
     void* p = ::operator new (kChunk, std::align_val_t{kChunk});
-    if (kHugePagesAdvised) advise_huge_pages(p, kChunk);
+    advise_huge_pages(p, kChunk);
     return static_cast<char*>(p);
 }
 void delete_chunk(char* p) noexcept {

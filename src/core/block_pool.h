@@ -8,9 +8,9 @@
 namespace zibble {
 
 // Fixed-size blocks cut from chunks of one huge page each (where huge pages
-// can be asked for; else of 64 KiB), for records that
-// every tick visits one after another (a world's snakes): they sit together
-// in few pages instead of being scattered through the heap. A chunk whose
+// can be asked for; else of 64 KiB), for records that every tick visits one
+// after another (a world's snakes): they sit together in few pages instead of
+// being scattered through the heap. A chunk whose
 // blocks are all given back is returned to the system, except the last one.
 // Safe to share between threads.
 class BlockPool {

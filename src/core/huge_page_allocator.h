@@ -13,17 +13,15 @@ namespace zibble {
 
 #if defined(__linux__) && !defined(__EMSCRIPTEN__) && defined(MADV_HUGEPAGE)
 inline constexpr bool kHugePagesAdvised = true;
-#else
-inline constexpr bool kHugePagesAdvised = false;
-#endif
-
 // Asks the kernel to back [p, p + bytes) with huge pages (a hint: where it
 // cannot, the pages stay small). p and bytes are multiples of a huge page.
-inline void advise_huge_pages([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes) {
-#if defined(__linux__) && !defined(__EMSCRIPTEN__) && defined(MADV_HUGEPAGE)
+inline void advise_huge_pages(void* p, std::size_t bytes) {
     madvise(p, bytes, MADV_HUGEPAGE);
-#endif
 }
+#else
+inline constexpr bool kHugePagesAdvised = false;
+inline void advise_huge_pages(void*, std::size_t) {}
+#endif
 
 // An allocator for arrays that can grow to megabytes (a large world's grids):
 // an array of at least a huge page is placed on huge-page boundaries and the
