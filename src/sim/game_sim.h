@@ -12,6 +12,7 @@
 #include "core/color.h"
 #include "core/game_config.h"
 #include "core/huge_page_allocator.h"
+#include "core/huge_page_arena.h"
 #include "core/id_cache.h"
 #include "core/rng.h"
 #include "core/vec2.h"
@@ -178,15 +179,15 @@ class GameSim final : public Simulation {
     // pellet's index in the pellet store, value: pellet value).
     SpatialHash seg_grid;
     SpatialHash pellet_grid;
-    HugePageVector<double> seg_odo;  // per segment-grid slot: odometer at laying
+    PackedHugePageVector<double> seg_odo;  // per segment-grid slot: odometer at laying
     // Per-snake storage is indexed by the snake's slot, not its id: ids are
     // never used twice, but the slot of a removed snake is given to the next
     // one, so a long-lived room's joins and respawns do not grow it.
-    std::vector<double> seg_tail;       // per slot: tail odometer (odo - body_len)
-    std::vector<float> seg_hit;         // per slot: hit radius (0 while free)
-    std::vector<uint8_t> seg_harmless;  // per slot: 1 while it cannot kill
-    HugePageVector<double> hist_odo;    // per slot x HIST_LEN: head odometer by tick
-    HugePageVector<double> hist_tail;   // per slot x HIST_LEN: tail odometer by tick
+    std::vector<double> seg_tail;            // per slot: tail odometer (odo - body_len)
+    std::vector<float> seg_hit;              // per slot: hit radius (0 while free)
+    std::vector<uint8_t> seg_harmless;       // per slot: 1 while it cannot kill
+    PackedHugePageVector<double> hist_odo;   // per slot x HIST_LEN: head odometer by tick
+    PackedHugePageVector<double> hist_tail;  // per slot x HIST_LEN: tail odometer by tick
     // Dense pellet arrays of the light-events mode.
     std::vector<Vec2> dense_pos;
     std::vector<float> dense_value;
@@ -313,7 +314,8 @@ class GameSim final : public Simulation {
     std::vector<int32_t> free_slots_;
     int64_t human_count_ = 0;
     // Pellets in order of creation; removed ones stay as holes (slot -1) until
-    // the store is compacted.
+    // the store is compacted. Not packed with the grids: it grows well ahead
+    // of the count, and a huge page would hold that reserve resident.
     HugePageVector<SimPellet> pellet_store_;
     std::vector<int32_t> dense_slot_;  // dense index -> pellet-grid slot
     std::size_t pellet_live_ = 0;

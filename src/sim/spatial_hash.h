@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/huge_page_allocator.h"
+#include "core/huge_page_arena.h"
 #include "core/vec2.h"
 
 namespace zibble {
@@ -90,15 +90,15 @@ class SpatialHash {
             CellBox box;                   // counted grid
         };
     };
-    HugePageVector<Cell> cells;
+    PackedHugePageVector<Cell> cells;
     // True when every item of the cell (if any) has the integer `owner`
     // (uncounted grid only): a scan that ignores that owner's items may pass it.
     bool only_of(std::size_t cell, int32_t owner) const { return cells[cell].owner == owner; }
     // Per cell, the sum of its items' values (counted grid only).
-    HugePageVector<float> cell_value;
+    PackedHugePageVector<float> cell_value;
     // One bit per cell, set while it holds an item (counted grid only): small
     // enough to stay in the cache, so that empty cells cost no line of their own.
-    HugePageVector<uint64_t> cell_bits;
+    PackedHugePageVector<uint64_t> cell_bits;
     bool occupied(std::size_t cell) const { return (cell_bits[cell >> 6] >> (cell & 63)) & 1u; }
 
     // True when every item of the cell (col, row) lies farther than sqrt(r_sq)
@@ -121,10 +121,10 @@ class SpatialHash {
         int32_t data = 0;
         int32_t nxt = -1;  // next slot in the cell's list (or the free list), -1 at the end
     };
-    HugePageVector<Item> items;
-    HugePageVector<float> value;      // only in a counted grid
-    HugePageVector<int32_t> prv;      // previous slot in the cell's list, -1 at the head
-    HugePageVector<int32_t> cell_of;  // the cell holding the slot, -1 when free
+    PackedHugePageVector<Item> items;
+    PackedHugePageVector<float> value;      // only in a counted grid
+    PackedHugePageVector<int32_t> prv;      // previous slot in the cell's list, -1 at the head
+    PackedHugePageVector<int32_t> cell_of;  // the cell holding the slot, -1 when free
     // Bookkeeping.
     int capacity = 0;
     int used = 0;
