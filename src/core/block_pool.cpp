@@ -9,17 +9,14 @@
 namespace zibble {
 
 namespace {
-constexpr std::size_t kChunk =
-    kHugePagesAdvised ? HugePageAllocator<char>::kHugePage : std::size_t{64} << 10;
+constexpr std::size_t kChunk = kHugePagesAdvised ? kHugePageBytes : std::size_t{64} << 10;
 
 // A chunk aligned to its size, so that a block's chunk is its address rounded down.
 char* new_chunk() {
-    void* p = ::operator new (kChunk, std::align_val_t{kChunk});
-    advise_huge_pages(p, kChunk);
-    return static_cast<char*>(p);
+    return static_cast<char*>(new_huge_page_storage(kChunk, kChunk));
 }
 void delete_chunk(char* p) noexcept {
-    ::operator delete (p, std::align_val_t{kChunk});
+    delete_huge_page_storage(p, kChunk);
 }
 }  // namespace
 

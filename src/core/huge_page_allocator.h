@@ -23,6 +23,19 @@ inline constexpr bool kHugePagesAdvised = false;
 inline void advise_huge_pages(void*, std::size_t) {}
 #endif
 
+inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
+
+// `bytes` of storage aligned to `align` (a power of two), advised as huge
+// pages; where huge pages can be asked for, both are multiples of one.
+inline void* new_huge_page_storage(std::size_t bytes, std::size_t align = kHugePageBytes) {
+    void* p = ::operator new (bytes, std::align_val_t{align});
+    advise_huge_pages(p, bytes);
+    return p;
+}
+inline void delete_huge_page_storage(void* p, std::size_t align = kHugePageBytes) noexcept {
+    ::operator delete (p, std::align_val_t{align});
+}
+
 // An allocator for arrays that can grow to megabytes (a large world's grids):
 // an array of at least a huge page is placed on huge-page boundaries and the
 // kernel is asked to back it with huge pages, so that walking it costs few
@@ -32,7 +45,7 @@ inline void advise_huge_pages(void*, std::size_t) {}
 template <typename T>
 struct HugePageAllocator {
     using value_type = T;
-    static constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    static constexpr std::size_t kHugePage = kHugePageBytes;
 
     HugePageAllocator() = default;
     template <typename U>
@@ -42,16 +55,14 @@ struct HugePageAllocator {
         const std::size_t bytes = n * sizeof(T);
         if (!kHugePagesAdvised || bytes < kHugePage) return std::allocator<T>{}.allocate(n);
         const std::size_t whole = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-        void* p = ::operator new (whole, std::align_val_t{kHugePage});
-        advise_huge_pages(p, whole);
-        return static_cast<T*>(p);
+        return static_cast<T*>(new_huge_page_storage(whole));
     }
     void deallocate(T* p, std::size_t n) noexcept {
         if (!kHugePagesAdvised || n * sizeof(T) < kHugePage) {
             std::allocator<T>{}.deallocate(p, n);
             return;
         }
-        ::operator delete (p, std::align_val_t{kHugePage});
+        delete_huge_page_storage(p);
     }
     template <typename U>
     bool operator==(const HugePageAllocator<U>&) const noexcept {

@@ -4,13 +4,12 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
-#include <new>
 #include <vector>
 
 namespace zibble::huge_page_arena {
 
 namespace {
-constexpr std::size_t kChunk = HugePageAllocator<char>::kHugePage;
+constexpr std::size_t kChunk = kHugePageBytes;
 constexpr std::size_t kPages = kChunk / kPage;
 
 struct Chunk {
@@ -70,8 +69,7 @@ void* take(std::size_t bytes) {
     }
     a.chunks.reserve(a.chunks.size() + 1);  // so that a failure leaves nothing behind
     Chunk c;
-    c.base = static_cast<char*>(::operator new (kChunk, std::align_val_t{kChunk}));
-    advise_huge_pages(c.base, kChunk);
+    c.base = static_cast<char*>(new_huge_page_storage(kChunk));
     c.set_pages(0, count, true);
     c.live = 1;
     a.chunks.push_back(c);
@@ -89,7 +87,7 @@ void give(void* p, std::size_t bytes) noexcept {
     if (it == a.chunks.end()) return;  // not the arena's
     it->set_pages((at % kChunk) / kPage, pages_of(bytes), false);
     if (--it->live == 0 && a.chunks.size() > 1) {
-        ::operator delete (it->base, std::align_val_t{kChunk});
+        delete_huge_page_storage(it->base);
         a.chunks.erase(it);
     }
 }

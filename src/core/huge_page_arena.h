@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <vector>
 
 #include "core/huge_page_allocator.h"
@@ -41,8 +40,7 @@ struct PackedHugePageAllocator {
 
     static bool in_arena(std::size_t n) {
         const std::size_t bytes = n * sizeof(T);
-        return kHugePagesAdvised && bytes >= huge_page_arena::kSmallest &&
-               bytes < HugePageAllocator<T>::kHugePage;
+        return kHugePagesAdvised && bytes >= huge_page_arena::kSmallest && bytes < kHugePageBytes;
     }
     T* allocate(std::size_t n) {
         if (in_arena(n)) return static_cast<T*>(huge_page_arena::take(n * sizeof(T)));
