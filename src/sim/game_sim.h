@@ -144,6 +144,11 @@ class GameSim final : public Simulation {
     // in place, so a consumer may keep references to them.
     void set_light_events(bool on);
 
+    // A world ticked in turn with many others (a room server's) finds its
+    // state gone from the cache at each tick: its passes then ask memory
+    // ahead whatever its size. No outcome depends on it.
+    void set_ticks_cold(bool on) { ticks_cold_ = on; }
+
     // --- Set-up for the benchmark match and tests ---
     void snap_arena();
     void fill_pellets();
@@ -240,8 +245,11 @@ class GameSim final : public Simulation {
     void trim_after_move(SimSnake& s);
     void prefetch_move(const SimSnake& s, int stage) const;
     // The end of the snake-list indices a pass asks memory ahead for: none in
-    // a small world, which stays in the cache, where the hints only cost.
-    std::size_t prefetch_end() const { return snake_list_.size() >= 256 ? snake_list_.size() : 0; }
+    // a small world ticked warm, which stays in the cache, where the hints
+    // only cost.
+    std::size_t prefetch_end() const {
+        return ticks_cold_ || snake_list_.size() >= 256 ? snake_list_.size() : 0;
+    }
     // How many snakes ahead a pass over the list asks for the fields it reads
     // (the snakes are scattered objects).
     static constexpr std::size_t PASS_AHEAD = 8;
@@ -337,6 +345,7 @@ class GameSim final : public Simulation {
     int64_t next_pickup_id_ = 1;
     bool started_ = false;
     bool light_events_ = false;
+    bool ticks_cold_ = false;
     double base_radius_ = 0.0;
     double cull_radius_ = 0.0;
     int64_t last_announced_ = -1;

@@ -58,6 +58,15 @@ TEST(DeterminismTest, ReplaysHashTheSameEverywhere) {
     }
 }
 
+// A server's rooms ask memory ahead in every pass, which must change nothing.
+TEST(DeterminismTest, WorldsTickedColdPlayTheSameReplays) {
+    for (const ReplayCase& c : {kReplayCases[0], kReplayCases[2]}) {
+        const uint64_t got = replay_hash(c.mode, c.seed, kReplayTicks, true);
+        EXPECT_EQ(got, c.hash) << (c.mode == Mode::RUSH ? "rush" : "endless") << " seed " << c.seed
+                               << ": 0x" << std::hex << got;
+    }
+}
+
 // The maths under the simulation, bit for bit.
 TEST(DeterminismTest, MathsGiveTheSameBitsEverywhere) {
     const uint64_t got = maths_hash();

@@ -61,8 +61,9 @@ void steer(GameSim& w) {
     }
 }
 
-std::unique_ptr<GameSim> scripted_world(Mode mode, uint64_t seed) {
+std::unique_ptr<GameSim> scripted_world(Mode mode, uint64_t seed, bool ticks_cold) {
     auto w = std::make_unique<GameSim>(mode, seed);
+    w->set_ticks_cold(ticks_cold);
     for (int i = 0; i < 3; ++i)
         w->add_snake("P" + std::to_string(i), i, false, -1, -1);
     w->set_lag_comp(2, 0.1);
@@ -70,8 +71,8 @@ std::unique_ptr<GameSim> scripted_world(Mode mode, uint64_t seed) {
     return w;
 }
 
-uint64_t replay_hash(Mode mode, uint64_t seed, int ticks) {
-    auto w = scripted_world(mode, seed);
+uint64_t replay_hash(Mode mode, uint64_t seed, int ticks, bool ticks_cold) {
+    auto w = scripted_world(mode, seed, ticks_cold);
     ReplayHash hash;
     std::vector<SimEvent> events;
     std::vector<Vec2> body;

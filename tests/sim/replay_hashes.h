@@ -18,11 +18,12 @@ std::string describe(const SimEvent& e);
 // of boost; the bots steer themselves. Snakes meet, eat, die and respawn.
 void steer(GameSim& w);
 
-// Three humans and the mode's bots, warmed up.
-std::unique_ptr<GameSim> scripted_world(Mode mode, uint64_t seed);
+// Three humans and the mode's bots, warmed up; `ticks_cold` as a server's
+// rooms are set.
+std::unique_ptr<GameSim> scripted_world(Mode mode, uint64_t seed, bool ticks_cold = false);
 
 // Every event and every snake's state after each tick, for `ticks` ticks.
-uint64_t replay_hash(Mode mode, uint64_t seed, int ticks);
+uint64_t replay_hash(Mode mode, uint64_t seed, int ticks, bool ticks_cold = false);
 
 // The maths under the simulation, bit for bit, over a seeded spread of
 // arguments (from a generator whose every step is plain integer arithmetic).

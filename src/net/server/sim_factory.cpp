@@ -12,7 +12,10 @@ namespace {
 
 std::unique_ptr<Simulation> make_real_sim(Mode mode, uint64_t seed) {
     try {
-        return std::make_unique<GameSim>(mode, seed);
+        auto sim = std::make_unique<GameSim>(mode, seed);
+        // A server ticks its rooms in turn, each out of the cache by its turn.
+        sim->set_ticks_cold(true);
+        return sim;
     } catch (const std::exception&) {
         return nullptr;
     }
