@@ -45,7 +45,6 @@ inline void delete_huge_page_storage(void* p, std::size_t align = kHugePageBytes
 template <typename T>
 struct HugePageAllocator {
     using value_type = T;
-    static constexpr std::size_t kHugePage = kHugePageBytes;
 
     HugePageAllocator() = default;
     template <typename U>
@@ -53,12 +52,12 @@ struct HugePageAllocator {
 
     T* allocate(std::size_t n) {
         const std::size_t bytes = n * sizeof(T);
-        if (!kHugePagesAdvised || bytes < kHugePage) return std::allocator<T>{}.allocate(n);
-        const std::size_t whole = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+        if (!kHugePagesAdvised || bytes < kHugePageBytes) return std::allocator<T>{}.allocate(n);
+        const std::size_t whole = (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
         return static_cast<T*>(new_huge_page_storage(whole));
     }
     void deallocate(T* p, std::size_t n) noexcept {
-        if (!kHugePagesAdvised || n * sizeof(T) < kHugePage) {
+        if (!kHugePagesAdvised || n * sizeof(T) < kHugePageBytes) {
             std::allocator<T>{}.deallocate(p, n);
             return;
         }

@@ -62,8 +62,7 @@ TEST(HugePageAllocator, SmallAndLargeArraysKeepTheirContents) {
     for (int i = 0; i < 2'000'000; ++i)  // grows through both kinds of storage
         v.push_back(i);
     if (kHugePagesAdvised) {
-        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(v.data()) % HugePageAllocator<int>::kHugePage,
-                  0u);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(v.data()) % kHugePageBytes, 0u);
     }
     for (int i = 0; i < 2'000'000; i += 9973)
         ASSERT_EQ(v[static_cast<std::size_t>(i)], i);

@@ -34,7 +34,7 @@ TEST(HugePageArena, RunsArePageAlignedApartAndHoldTheirBytes) {
 
 TEST(HugePageArena, FreedPagesAreReusedAndEmptyChunksGoBack) {
     const std::size_t before = arena::chunk_count();
-    const std::size_t quarter = HugePageAllocator<char>::kHugePage / 4;
+    const std::size_t quarter = kHugePageBytes / 4;
     std::vector<void*> runs;
     for (int i = 0; i < 9; ++i)  // two chunks and a quarter
         runs.push_back(arena::take(quarter));
