@@ -16,6 +16,9 @@ char32_t next_code_point(std::string_view s, std::size_t& i);
 
 void append_utf8(std::string& out, char32_t cp);
 
+// Whether the whole text is well-formed (U+FFFD itself included).
+bool is_valid_utf8(std::string_view s);
+
 // The text with every ill-formed sequence replaced; well-formed text is returned unchanged.
 std::string sanitize_utf8(std::string_view s);
 

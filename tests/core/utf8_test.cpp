@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,11 @@ TEST(Utf8, IllFormedSequencesBecomeOneReplacementPerMaximalSubpart) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(decode(c.bytes), c.code_points) << testing::PrintToString(c.bytes);
+        // Well-formed: nothing was replaced, or it is U+FFFD itself.
+        const bool replaced =
+            std::find(c.code_points.begin(), c.code_points.end(), R) != c.code_points.end();
+        EXPECT_EQ(is_valid_utf8(c.bytes), !replaced || c.bytes == "\xEF\xBF\xBD")
+            << testing::PrintToString(c.bytes);
     }
 }
 

@@ -20,6 +20,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -30,6 +31,7 @@
 #include "platform/ws/ws_connection_ids.h"
 #include "platform/ws/ws_flush_round.h"
 #include "platform/ws/ws_forwarded.h"
+#include "platform/ws/ws_frame_reader.h"
 #include "platform/ws/ws_io_impl.h"
 #include "platform/ws/ws_read_readiness.h"
 #include "platform/ws/ws_server.h"
@@ -221,34 +223,43 @@ class CoalescingStream : public ReadReadiness::Waiter, public FlushRound::Member
     // Appends one whole unmasked frame (a server's message) as the
     // WebSocket stream would write it; false once the socket has failed.
     bool append_frame(std::span<const uint8_t> payload, bool text) {
-        if (error_) return false;
-        uint8_t head[10];
-        std::size_t h = 0;
-        head[h++] = static_cast<uint8_t>(0x80 | (text ? 0x1 : 0x2));  // FIN, opcode
-        const std::uint64_t n = payload.size();
-        if (n <= 125) {
-            head[h++] = static_cast<uint8_t>(n);
-        } else if (n <= 0xFFFF) {
-            head[h++] = 126;
-            head[h++] = static_cast<uint8_t>(n >> 8);
-            head[h++] = static_cast<uint8_t>(n);
-        } else {
-            head[h++] = 127;
-            for (int shift = 56; shift >= 0; shift -= 8)
-                head[h++] = static_cast<uint8_t>(n >> shift);
+        return append(text ? OP_TEXT : OP_BINARY, payload);
+    }
+
+    // The same for a control frame (`opcode` close, ping or pong, a payload
+    // of at most 125 bytes) of a connection that reads its frames itself.
+    // Beyond the bound of gathered bytes (a peer that pings and does not
+    // read) it is left out: false.
+    bool append_control(uint8_t opcode, std::span<const uint8_t> payload) {
+        if (pending_.size() > max_pending_) return false;
+        return append(opcode, payload);
+    }
+
+    static constexpr uint8_t OP_TEXT = 0x1;
+    static constexpr uint8_t OP_BINARY = 0x2;
+    static constexpr uint8_t OP_CLOSE = 0x8;
+    static constexpr uint8_t OP_PING = 0x9;
+    static constexpr uint8_t OP_PONG = 0xA;
+
+    // What the socket holds now, read without waiting (would_block when
+    // nothing), for a connection that reads its frames itself.
+    std::size_t receive_now(std::span<uint8_t> into, error_code& ec) {
+        const std::size_t n = next_.socket().read_some(asio::buffer(into.data(), into.size()), ec);
+        if (n > 0) received_ = true;
+        return n;
+    }
+
+    // Runs `fn` once the socket may have something to read (or was closed):
+    // at the poll that finds it so.
+    template <class F>
+    void when_readable(F&& fn) {
+        if (auto readiness = readiness_.lock()) {
+            held_read_.emplace(std::forward<F>(fn));
+            readiness->hold(*this);
+            return;
         }
-        pending_.insert(pending_.end(), head, head + h);
-        pending_.insert(pending_.end(), payload.begin(), payload.end());
-        appended_ += h + payload.size();
-        // No completion follows this frame: a flush already due takes it along.
-        if (flush_scheduled_) {
-            seen_ = appended_;
-        } else if (round_) {
-            join_round();
-        } else {
-            schedule_flush();
-        }
-        return true;
+        next_.socket().async_wait(tcp::socket::wait_read,
+                                  [fn = std::forward<F>(fn)](error_code) mutable { fn(); });
     }
 
     // Bytes handed to this layer so far; those written to the socket so far.
@@ -285,6 +296,37 @@ class CoalescingStream : public ReadReadiness::Waiter, public FlushRound::Member
     bool socket_closed() const override { return !next_.socket().is_open(); }
 
   private:
+    bool append(uint8_t opcode, std::span<const uint8_t> payload) {
+        if (error_) return false;
+        uint8_t head[10];
+        std::size_t h = 0;
+        head[h++] = static_cast<uint8_t>(0x80 | opcode);  // FIN, opcode
+        const std::uint64_t n = payload.size();
+        if (n <= 125) {
+            head[h++] = static_cast<uint8_t>(n);
+        } else if (n <= 0xFFFF) {
+            head[h++] = 126;
+            head[h++] = static_cast<uint8_t>(n >> 8);
+            head[h++] = static_cast<uint8_t>(n);
+        } else {
+            head[h++] = 127;
+            for (int shift = 56; shift >= 0; shift -= 8)
+                head[h++] = static_cast<uint8_t>(n >> shift);
+        }
+        pending_.insert(pending_.end(), head, head + h);
+        pending_.insert(pending_.end(), payload.begin(), payload.end());
+        appended_ += h + payload.size();
+        // No completion follows this frame: a flush already due takes it along.
+        if (flush_scheduled_) {
+            seen_ = appended_;
+        } else if (round_) {
+            join_round();
+        } else {
+            schedule_flush();
+        }
+        return true;
+    }
+
     // A short read took all the socket had: the next read would find it
     // empty, unless something arrived since.
     //
@@ -544,6 +586,13 @@ struct BasicLink : LinkCore, std::enable_shared_from_this<BasicLink<Next>> {
     bool pinged = false;
     bool ping_in_flight = false;
     bool listed = false;  // in the server's table of open connections
+    // A server's open connection reads its clients' frames itself (see
+    // read_frames); the WebSocket stream then neither reads nor closes.
+    std::optional<WsFrameReader> frames;
+    bool read_closed = false;  // the peer's close frame was read, or what ended the reading
+    bool close_sent = false;
+    bool close_timer_armed = false;
+    bool socket_emptied = false;  // the last receive took all the socket held
 
     // Wires the gathering layer to this link; right after make_shared.
     void attach() {
@@ -594,23 +643,35 @@ struct BasicLink : LinkCore, std::enable_shared_from_this<BasicLink<Next>> {
         if (rate <= 0) return;
         control_tokens = 2 * rate;
         control_refilled = std::chrono::steady_clock::now();
-        ws.control_callback([this, rate](websocket::frame_type kind, beast::string_view) {
-            if (kind == websocket::frame_type::close || flooded) return;
-            const auto now = std::chrono::steady_clock::now();
-            const double since = std::chrono::duration<double>(now - control_refilled).count();
-            control_refilled = now;
-            control_tokens = std::min(2 * rate, control_tokens + since * rate);
-            control_tokens -= 1;
-            if (control_tokens >= 0) return;
-            flooded = true;
-            // Not from inside the read that is handling the frame.
-            asio::post(ws.get_executor(),
-                       [self = shared_from_this()] { self->finish("control frame flood"); });
+        ws.control_callback([this](websocket::frame_type kind, beast::string_view) {
+            if (kind != websocket::frame_type::close) take_control_token();
         });
+    }
+
+    // One ping or pong off the budget; false once the peer is beyond it.
+    bool take_control_token() {
+        const double rate = limits.max_control_frames_per_second;
+        if (flooded) return false;
+        if (rate <= 0) return true;
+        const auto now = std::chrono::steady_clock::now();
+        const double since = std::chrono::duration<double>(now - control_refilled).count();
+        control_refilled = now;
+        control_tokens = std::min(2 * rate, control_tokens + since * rate);
+        control_tokens -= 1;
+        if (control_tokens >= 0) return true;
+        flooded = true;
+        // Not from inside the read that is handling the frame.
+        asio::post(ws.get_executor(),
+                   [self = shared_from_this()] { self->finish("control frame flood"); });
+        return false;
     }
 
     void start_read() override {
         if (finished || reading || in_pending >= limits.inbound_buffer) return;
+        if (frames) {
+            read_frames();
+            return;
+        }
         reading = true;
         ws.async_read(
             rbuf, [self = shared_from_this()](error_code ec, std::size_t) { self->on_read(ec); });
@@ -635,6 +696,105 @@ struct BasicLink : LinkCore, std::enable_shared_from_this<BasicLink<Next>> {
         start_read();
     }
 
+    // From here on this (a server's open connection) reads its frames itself.
+    void read_own_frames() {
+        static_assert(std::is_same_v<Next, CoalescingStream>, "plain connections only");
+        frames.emplace(limits.inbound_buffer);
+    }
+
+    // Hands out what the socket holds, frame by frame, without an
+    // asynchronous operation per message: messages go to the owner as they
+    // are parsed, pings are answered, and the read waits at the next poll
+    // once the socket is empty. It pauses while the owner holds the inbound
+    // bound of undelivered bytes (delivered() goes on), and ends at the
+    // peer's close frame or at a frame that breaks the protocol.
+    void read_frames() {
+        if constexpr (std::is_same_v<Next, CoalescingStream>) {
+            while (!finished && !read_closed && !flooded && in_pending < limits.inbound_buffer) {
+                const WsFrameReader::Item item = frames->next();
+                switch (item.kind) {
+                    case WsFrameReader::Kind::NeedMore: {
+                        error_code ec;
+                        std::size_t n = 0;
+                        if (!socket_emptied) {
+                            const auto room = frames->space();
+                            n = gather().receive_now(room, ec);
+                            // A short receive took all the socket had: asking
+                            // again would only find it empty.
+                            socket_emptied = !ec && n < room.size();
+                        }
+                        if (n == 0 && (!ec || ec == asio::error::would_block ||
+                                       ec == asio::error::try_again)) {
+                            socket_emptied = false;
+                            reading = true;
+                            gather().when_readable([self = shared_from_this()] {
+                                self->reading = false;
+                                self->read_frames();
+                            });
+                            return;
+                        }
+                        if (ec) {
+                            finish(ec == asio::error::eof
+                                       ? std::string("closed without a close frame")
+                                       : ec.message());
+                            return;
+                        }
+                        frames->received(n);
+                        break;
+                    }
+                    case WsFrameReader::Kind::Message:
+                        if (!close_requested) {
+                            in_pending += item.payload.size() + 1;
+                            if (auto o = owner.lock())
+                                o->link_packet(*this, item.payload, item.text);
+                        }
+                        break;
+                    case WsFrameReader::Kind::Ping:
+                    case WsFrameReader::Kind::Pong:
+                        if (close_sent) break;  // a closing connection answers none
+                        if (!take_control_token()) return;
+                        if (item.kind == WsFrameReader::Kind::Ping)
+                            gather().append_control(CoalescingStream::OP_PONG, item.payload);
+                        break;
+                    case WsFrameReader::Kind::Close:
+                        // Answered with the peer's own code, as the protocol asks.
+                        end_reading(item.code == 0 ? ws_close::NORMAL : item.code,
+                                    close_sent ? "closed" : "closed by peer");
+                        return;
+                    case WsFrameReader::Kind::Failed:
+                        end_reading(item.code, item.error);
+                        return;
+                }
+            }
+        }
+    }
+
+    // Sends the close frame, unless it went already.
+    void send_close(std::uint16_t code) {
+        if (close_sent) return;
+        close_sent = true;
+        const uint8_t payload[2] = {static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code)};
+        gather().append_control(CoalescingStream::OP_CLOSE, payload);
+    }
+
+    // The reading is over: a close frame goes back (unless one went
+    // already), then the TCP connection is torn down once it is written,
+    // within the handshake timeout.
+    void end_reading(std::uint16_t code, std::string why) {
+        if constexpr (std::is_same_v<Next, CoalescingStream>) {
+            read_closed = true;
+            send_close(code);
+            arm_close_timer();
+            async_teardown(beast::role_type::server, gather(),
+                           [self = shared_from_this(), why = std::move(why)](error_code) {
+                               self->finish(why);
+                           });
+        }
+    }
+
+    // The stream takes messages: it has not begun to close.
+    bool open_for_messages() const { return frames ? !close_sent : ws.is_open(); }
+
     // The keep-alive, as the stream's own would do it: after half the idle
     // time without a received byte the peer gets an empty ping; after
     // another half still without one the connection ends as timed out.
@@ -655,6 +815,10 @@ struct BasicLink : LinkCore, std::enable_shared_from_this<BasicLink<Next>> {
         }
         pinged = true;
         quiet_since = now;
+        if (frames) {
+            if (!close_sent) gather().append_control(CoalescingStream::OP_PING, {});
+            return;
+        }
         if (ping_in_flight || !ws.is_open()) return;
         ping_in_flight = true;
         ws.async_ping({},
@@ -676,7 +840,7 @@ struct BasicLink : LinkCore, std::enable_shared_from_this<BasicLink<Next>> {
         if (frames_direct && outq.empty() && !writing) {
             // A stream past its close (the peer's close frame was read) takes
             // nothing more: its closed event is on its way.
-            if (!ws.is_open() || !gather().append_frame(bytes, text)) return WsError::Ok;
+            if (!open_for_messages() || !gather().append_frame(bytes, text)) return WsError::Ok;
             out_bytes += bytes.size();
             staged.push(gather().appended(), bytes.size());
             return WsError::Ok;
@@ -718,16 +882,27 @@ struct BasicLink : LinkCore, std::enable_shared_from_this<BasicLink<Next>> {
     void request_close() override {
         if (finished || close_requested) return;
         close_requested = true;
+        arm_close_timer();
+        if (!writing && outq.empty()) start_close();
+    }
+
+    void arm_close_timer() {
+        if (close_timer_armed) return;
+        close_timer_armed = true;
         close_timer.expires_after(seconds_to_duration(limits.handshake_timeout));
         close_timer.async_wait([self = shared_from_this()](error_code ec) {
             if (!ec && !self->finished) self->finish("close timed out");
         });
-        if (!writing && outq.empty()) start_close();
     }
 
     void start_close() {
         if (closing || finished) return;
         closing = true;
+        if (frames) {
+            // The reading goes on until the peer's close frame comes back.
+            send_close(ws_close::NORMAL);
+            return;
+        }
         ws.async_close(websocket::close_code::normal, [self = shared_from_this()](error_code ec) {
             self->finish(ec ? ec.message() : std::string("closed"));
         });
@@ -1058,6 +1233,7 @@ struct WsServer::Impl : LinkOwner, std::enable_shared_from_this<WsServer::Impl> 
         link->gather().flush_in(io_impl.flush_round());
         link->frames_direct = true;
         link->gather().write_at_once();
+        link->read_own_frames();
         link->id = ids.take([this](int id) { return links.count(id) > 0; });
         links[link->id] = link;
         recent.put(link->id, link.get());
