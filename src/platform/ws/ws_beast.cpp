@@ -593,6 +593,7 @@ struct BasicLink : LinkCore, std::enable_shared_from_this<BasicLink<Next>> {
     bool close_sent = false;
     bool close_timer_armed = false;
     bool socket_emptied = false;  // the last receive took all the socket held
+    bool read_posted = false;
 
     // Wires the gathering layer to this link; right after make_shared.
     void attach() {
@@ -669,7 +670,16 @@ struct BasicLink : LinkCore, std::enable_shared_from_this<BasicLink<Next>> {
     void start_read() override {
         if (finished || reading || in_pending >= limits.inbound_buffer) return;
         if (frames) {
-            read_frames();
+            // Not from inside the owner's hand-out of a message: what the
+            // socket holds by then is read at the next poll, so that a peer
+            // that sends faster than the owner takes does not keep one poll
+            // going.
+            if (read_posted) return;
+            read_posted = true;
+            asio::post(ws.get_executor(), [self = shared_from_this()] {
+                self->read_posted = false;
+                self->read_frames();
+            });
             return;
         }
         reading = true;
@@ -710,6 +720,7 @@ struct BasicLink : LinkCore, std::enable_shared_from_this<BasicLink<Next>> {
     // peer's close frame or at a frame that breaks the protocol.
     void read_frames() {
         if constexpr (std::is_same_v<Next, CoalescingStream>) {
+            if (reading) return;  // waiting for the socket already
             while (!finished && !read_closed && !flooded && in_pending < limits.inbound_buffer) {
                 const WsFrameReader::Item item = frames->next();
                 switch (item.kind) {

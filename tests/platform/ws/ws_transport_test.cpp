@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -193,7 +194,19 @@ TEST(WsTransport, FloodIsDeliveredWholeAndInOrderWhileReadingPauses) {
         msg[1] = uint8_t(i >> 8);
         ASSERT_EQ(c.ws.send(msg), WsError::Ok);
     }
-    ASSERT_TRUE(rig.pump_until([&] { return rig.count(WsEvent::Kind::Packet) == 500; }, 10));
+    // A poll hands out no more than the inbound bound holds, however much
+    // waits on the socket.
+    int most_in_one_poll = 0;
+    int before = 0;
+    ASSERT_TRUE(rig.pump_until(
+        [&] {
+            const int now = rig.count(WsEvent::Kind::Packet);
+            most_in_one_poll = std::max(most_in_one_poll, now - before);
+            before = now;
+            return now == 500;
+        },
+        10));
+    EXPECT_LE(most_in_one_poll, 5);
     int i = 0;
     for (const auto& e : rig.server_events) {
         if (e.kind != WsEvent::Kind::Packet) continue;
