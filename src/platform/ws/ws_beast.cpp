@@ -223,7 +223,7 @@ class CoalescingStream : public ReadReadiness::Waiter, public FlushRound::Member
     // Appends one whole unmasked frame (a server's message) as the
     // WebSocket stream would write it; false once the socket has failed.
     bool append_frame(std::span<const uint8_t> payload, bool text) {
-        return append(text ? OP_TEXT : OP_BINARY, payload);
+        return append(text ? ws_opcode::TEXT : ws_opcode::BINARY, payload);
     }
 
     // The same for a control frame (`opcode` close, ping or pong, a payload
@@ -235,16 +235,16 @@ class CoalescingStream : public ReadReadiness::Waiter, public FlushRound::Member
         return append(opcode, payload);
     }
 
-    static constexpr uint8_t OP_TEXT = 0x1;
-    static constexpr uint8_t OP_BINARY = 0x2;
-    static constexpr uint8_t OP_CLOSE = 0x8;
-    static constexpr uint8_t OP_PING = 0x9;
-    static constexpr uint8_t OP_PONG = 0xA;
-
-    // What the socket holds now, read without waiting (would_block when
-    // nothing), for a connection that reads its frames itself.
+    // What the socket holds now, read without waiting, for a connection
+    // that reads its frames itself: would_block when nothing, and without
+    // asking the socket after a short read (see drained_).
     std::size_t receive_now(std::span<uint8_t> into, error_code& ec) {
+        if (drained_) {
+            ec = asio::error::would_block;
+            return 0;
+        }
         const std::size_t n = next_.socket().read_some(asio::buffer(into.data(), into.size()), ec);
+        drained_ = !ec && n > 0 && n < into.size();
         if (n > 0) received_ = true;
         return n;
     }
@@ -253,6 +253,7 @@ class CoalescingStream : public ReadReadiness::Waiter, public FlushRound::Member
     // at the poll that finds it so.
     template <class F>
     void when_readable(F&& fn) {
+        drained_ = false;  // whatever comes in by then is read
         if (auto readiness = readiness_.lock()) {
             held_read_.emplace(std::forward<F>(fn));
             readiness->hold(*this);
@@ -481,6 +482,8 @@ class CoalescingStream : public ReadReadiness::Waiter, public FlushRound::Member
     DeferredSlot held_read_;  // a read waiting for data
     FlushRound* round_ = nullptr;
     std::weak_ptr<FlushRound> round_owner_;  // for the destructor
+    // The last read was short, so took all the socket had: the next one
+    // waits for data instead of finding the socket empty.
     bool drained_ = false;
     bool received_ = false;
     bool write_at_once_ = false;
@@ -592,7 +595,6 @@ struct BasicLink : LinkCore, std::enable_shared_from_this<BasicLink<Next>> {
     bool read_closed = false;  // the peer's close frame was read, or what ended the reading
     bool close_sent = false;
     bool close_timer_armed = false;
-    bool socket_emptied = false;  // the last receive took all the socket held
     bool read_posted = false;
 
     // Wires the gathering layer to this link; right after make_shared.
@@ -726,17 +728,8 @@ struct BasicLink : LinkCore, std::enable_shared_from_this<BasicLink<Next>> {
                 switch (item.kind) {
                     case WsFrameReader::Kind::NeedMore: {
                         error_code ec;
-                        std::size_t n = 0;
-                        if (!socket_emptied) {
-                            const auto room = frames->space();
-                            n = gather().receive_now(room, ec);
-                            // A short receive took all the socket had: asking
-                            // again would only find it empty.
-                            socket_emptied = !ec && n < room.size();
-                        }
-                        if (n == 0 && (!ec || ec == asio::error::would_block ||
-                                       ec == asio::error::try_again)) {
-                            socket_emptied = false;
+                        const std::size_t n = gather().receive_now(frames->space(), ec);
+                        if (ec == asio::error::would_block || ec == asio::error::try_again) {
                             reading = true;
                             gather().when_readable([self = shared_from_this()] {
                                 self->reading = false;
@@ -765,7 +758,7 @@ struct BasicLink : LinkCore, std::enable_shared_from_this<BasicLink<Next>> {
                         if (close_sent) break;  // a closing connection answers none
                         if (!take_control_token()) return;
                         if (item.kind == WsFrameReader::Kind::Ping)
-                            gather().append_control(CoalescingStream::OP_PONG, item.payload);
+                            gather().append_control(ws_opcode::PONG, item.payload);
                         break;
                     case WsFrameReader::Kind::Close:
                         // Answered with the peer's own code, as the protocol asks.
@@ -785,7 +778,7 @@ struct BasicLink : LinkCore, std::enable_shared_from_this<BasicLink<Next>> {
         if (close_sent) return;
         close_sent = true;
         const uint8_t payload[2] = {static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code)};
-        gather().append_control(CoalescingStream::OP_CLOSE, payload);
+        gather().append_control(ws_opcode::CLOSE, payload);
     }
 
     // The reading is over: a close frame goes back (unless one went
@@ -827,7 +820,7 @@ struct BasicLink : LinkCore, std::enable_shared_from_this<BasicLink<Next>> {
         pinged = true;
         quiet_since = now;
         if (frames) {
-            if (!close_sent) gather().append_control(CoalescingStream::OP_PING, {});
+            if (!close_sent) gather().append_control(ws_opcode::PING, {});
             return;
         }
         if (ping_in_flight || !ws.is_open()) return;

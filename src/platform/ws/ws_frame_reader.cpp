@@ -10,13 +10,6 @@ namespace zibble {
 
 namespace {
 
-constexpr std::uint8_t OP_CONTINUATION = 0x0;
-constexpr std::uint8_t OP_TEXT = 0x1;
-constexpr std::uint8_t OP_BINARY = 0x2;
-constexpr std::uint8_t OP_CLOSE = 0x8;
-constexpr std::uint8_t OP_PING = 0x9;
-constexpr std::uint8_t OP_PONG = 0xA;
-
 // The codes a peer may close with (the reserved and the unassigned ones
 // excepted).
 bool valid_close_code(std::uint16_t code) {
@@ -84,13 +77,13 @@ WsFrameReader::Item WsFrameReader::next() {
         if ((p[0] & 0x70) != 0) return fail(ws_close::PROTOCOL_ERROR, "reserved bits set");
         if ((p[1] & 0x80) == 0) return fail(ws_close::PROTOCOL_ERROR, "unmasked frame");
         if (control) {
-            if (op != OP_CLOSE && op != OP_PING && op != OP_PONG)
+            if (op != ws_opcode::CLOSE && op != ws_opcode::PING && op != ws_opcode::PONG)
                 return fail(ws_close::PROTOCOL_ERROR, "unknown opcode");
             if (!fin) return fail(ws_close::PROTOCOL_ERROR, "fragmented control frame");
-        } else if (op == OP_CONTINUATION) {
+        } else if (op == ws_opcode::CONTINUATION) {
             if (!in_message_)
                 return fail(ws_close::PROTOCOL_ERROR, "continuation out of a message");
-        } else if (op == OP_TEXT || op == OP_BINARY) {
+        } else if (op == ws_opcode::TEXT || op == ws_opcode::BINARY) {
             if (in_message_) return fail(ws_close::PROTOCOL_ERROR, "new message inside a message");
         } else {
             return fail(ws_close::PROTOCOL_ERROR, "unknown opcode");
@@ -132,12 +125,12 @@ WsFrameReader::Item WsFrameReader::next() {
         const std::span<const std::uint8_t> bytes(payload, size);
 
         Item item;
-        if (op == OP_PING || op == OP_PONG) {
-            item.kind = op == OP_PING ? Kind::Ping : Kind::Pong;
+        if (op == ws_opcode::PING || op == ws_opcode::PONG) {
+            item.kind = op == ws_opcode::PING ? Kind::Ping : Kind::Pong;
             item.payload = bytes;
             return item;
         }
-        if (op == OP_CLOSE) {
+        if (op == ws_opcode::CLOSE) {
             if (size == 1) return fail(ws_close::PROTOCOL_ERROR, "close frame too short");
             if (size >= 2) {
                 item.code = static_cast<std::uint16_t>((bytes[0] << 8) | bytes[1]);
@@ -150,7 +143,7 @@ WsFrameReader::Item WsFrameReader::next() {
             return item;
         }
         if (fin && !in_message_) {  // a message in one frame: handed out where it lies
-            item.text = op == OP_TEXT;
+            item.text = op == ws_opcode::TEXT;
             if (item.text && !valid_text(bytes))
                 return fail(ws_close::BAD_PAYLOAD, "text not UTF-8");
             item.kind = Kind::Message;
@@ -159,7 +152,7 @@ WsFrameReader::Item WsFrameReader::next() {
         }
         if (!in_message_) {
             in_message_ = true;
-            message_text_ = op == OP_TEXT;
+            message_text_ = op == ws_opcode::TEXT;
         }
         message_.insert(message_.end(), bytes.begin(), bytes.end());
         if (!fin) continue;

@@ -8,6 +8,16 @@
 
 namespace zibble {
 
+// Frame opcodes.
+namespace ws_opcode {
+inline constexpr std::uint8_t CONTINUATION = 0x0;
+inline constexpr std::uint8_t TEXT = 0x1;
+inline constexpr std::uint8_t BINARY = 0x2;
+inline constexpr std::uint8_t CLOSE = 0x8;
+inline constexpr std::uint8_t PING = 0x9;
+inline constexpr std::uint8_t PONG = 0xA;
+}  // namespace ws_opcode
+
 // Close codes a server sends when what it read ends the connection.
 namespace ws_close {
 inline constexpr std::uint16_t NORMAL = 1000;
