@@ -269,6 +269,9 @@ void EventChunkWriter::begin(uint32_t tick) {
 
 void EventChunkWriter::open() {
     chunk_.clear();
+    // A chunk handed over took its buffer along: the next one starts with
+    // room for a tick's usual events instead of growing to it step by step.
+    chunk_.reserve(CHUNK_START_BYTES);
     chunk_.put_u32(tick_);
     chunk_.put_u16(0);
     count_ = 0;
@@ -289,11 +292,17 @@ void EventChunkWriter::done() {
 }
 
 std::vector<Bytes> EventChunkWriter::finish() {
+    std::vector<Bytes> out;
+    finish_into(out);
+    return out;
+}
+
+void EventChunkWriter::finish_into(std::vector<Bytes>& out) {
     close();
-    std::vector<Bytes> out = std::move(done_);
+    for (Bytes& chunk : done_)
+        out.push_back(std::move(chunk));
     done_.clear();
     open();
-    return out;
 }
 
 bool EventReader::open(ByteSpan body) {

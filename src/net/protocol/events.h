@@ -156,10 +156,14 @@ class EventChunkWriter {
 
     // Closes the open chunk and hands over the bodies (possibly none).
     std::vector<Bytes> finish();
+    // The same, appended to `out` (the writer keeps its list's room).
+    void finish_into(std::vector<Bytes>& out);
 
     uint32_t tick() const { return tick_; }
 
   private:
+    static constexpr std::size_t CHUNK_START_BYTES = 1024;
+
     void open();
     void close();
 

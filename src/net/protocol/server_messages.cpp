@@ -198,10 +198,9 @@ Bytes encode_snapshot_common(const SnapshotCommon& m) {
     return w.take();
 }
 
-Bytes encode_snapshot(const SnapshotHead& head, ByteSpan common) {
+void put_snapshot(ByteWriter& w, const SnapshotHead& head, ByteSpan common) {
     const std::size_t hunters = std::min<std::size_t>(head.hunters.size(), MAX_HUNTERS);
-    ByteWriter w;
-    w.reserve(1 + SNAPSHOT_HEAD_BYTES + 2 * hunters + common.size());
+    w.reserve(w.size() + 1 + SNAPSHOT_HEAD_BYTES + 2 * hunters + common.size());
     w.put_u8(S_SNAPSHOT);
     w.put_u32(head.tick);
     w.put_i16(static_cast<int16_t>(head.your_id));
@@ -213,6 +212,11 @@ Bytes encode_snapshot(const SnapshotHead& head, ByteSpan common) {
     for (std::size_t i = 0; i < hunters; ++i)
         w.put_u16(static_cast<uint16_t>(head.hunters[i]));
     w.put_bytes(common);
+}
+
+Bytes encode_snapshot(const SnapshotHead& head, ByteSpan common) {
+    ByteWriter w;
+    put_snapshot(w, head, common);
     return w.take();
 }
 

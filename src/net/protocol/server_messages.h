@@ -125,6 +125,7 @@ struct SnapshotCommon {
 void put_snapshot_common_head(ByteWriter& w, const SnapshotCommon& m, std::size_t snake_count);
 Bytes encode_snapshot_common(const SnapshotCommon& m);
 // A whole S_SNAPSHOT: type, the player's head, then the shared part as encoded.
+void put_snapshot(ByteWriter& w, const SnapshotHead& head, ByteSpan common);
 Bytes encode_snapshot(const SnapshotHead& head, ByteSpan common);
 
 struct Snapshot {

@@ -9,11 +9,16 @@ namespace zibble::net {
 PeerSender::PeerSender(const ServerTime& time, LogSink log, std::function<bool(int)> known)
     : time_(time), log_(std::move(log)), known_(std::move(known)) {}
 
-void PeerSender::send_snapshot(PeerInfo& p, Room& room, const Protocol::Bytes& common) {
-    const Protocol::Bytes packet =
-        room.encoder->snapshot(*room.sim, room.tick, p.snake_id, p.ack, common);
-    p.pacing.note_snapshot_sent(static_cast<int>(packet.size()));
-    send(p, packet, true);
+namespace {
+// A packet buffer that grew for a welcome's pellet chunks is given back.
+constexpr std::size_t kKeptPacketBytes = 64 * 1024;
+}  // namespace
+
+void PeerSender::send_snapshot(PeerInfo& p, Room& room, Protocol::ByteSpan common) {
+    packet_.clear();
+    room.encoder->snapshot(packet_, *room.sim, room.tick, p.snake_id, p.ack, common);
+    p.pacing.note_snapshot_sent(static_cast<int>(packet_.size()));
+    send_built(p, true);
 }
 
 void PeerSender::send_welcome(PeerInfo& p, Room& room) {
@@ -34,10 +39,17 @@ void PeerSender::send_leaderboards(Room& room) {
 }
 
 void PeerSender::send_reliable(PeerInfo& p, uint8_t type, Protocol::ByteSpan body) {
-    const Protocol::Bytes packet =
-        Protocol::frame_reliable(type, static_cast<uint32_t>(p.rseq), body);
+    packet_.clear();
+    packet_.reserve(Protocol::RELIABLE_HEAD_BYTES + body.size());
+    Protocol::put_reliable_head(packet_, type, static_cast<uint32_t>(p.rseq));
+    packet_.put_bytes(body);
     p.rseq = (p.rseq + 1) & 0xFFFF;
-    send(p, packet, false);
+    send_built(p, false);
+}
+
+void PeerSender::send_built(PeerInfo& p, bool snapshot_kind) {
+    send(p, packet_.span(), snapshot_kind);
+    if (packet_.bytes().capacity() > kKeptPacketBytes) packet_ = Protocol::ByteWriter();
 }
 
 void PeerSender::send(PeerInfo& p, Protocol::ByteSpan packet, bool snapshot_kind) {

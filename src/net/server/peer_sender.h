@@ -26,7 +26,7 @@ class PeerSender {
     void attach(Protocol::PacketLayer* layer) { layer_ = layer; }
 
     // The player's snapshot around the room's common part.
-    void send_snapshot(PeerInfo& p, Room& room, const Protocol::Bytes& common);
+    void send_snapshot(PeerInfo& p, Room& room, Protocol::ByteSpan common);
     // The welcome, then the pellet chunks.
     void send_welcome(PeerInfo& p, Room& room);
     // The leaderboard to every admitted player neither idle nor waiting for a welcome.
@@ -45,11 +45,16 @@ class PeerSender {
     }
 
   private:
+    void send_built(PeerInfo& p, bool snapshot_kind);  // what packet_ holds
+
     const ServerTime& time_;
     LogSink log_;
     std::function<bool(int)> known_;
     Protocol::PacketLayer* layer_ = nullptr;
     int64_t bytes_out_ = 0;
+    // Each packet is built here and copied out by the transport's send, so
+    // that a message costs no allocation of its own.
+    Protocol::ByteWriter packet_;
 };
 
 }  // namespace zibble::net

@@ -382,8 +382,7 @@ const TickOutcome& RoomEncoder::encode_events(const Simulation& sim, int64_t tic
         }
     }
 
-    for (auto& chunk : chunks_.finish())
-        pending_.push_back(std::move(chunk));
+    chunks_.finish_into(pending_);
     return outcome_;
 }
 

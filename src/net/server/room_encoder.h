@@ -67,10 +67,11 @@ class RoomEncoder {
     void clear_pending_events() { pending_.clear(); }
 
     // The part of a snapshot every player shares; also notes who hunts whom.
-    Protocol::Bytes snapshot_common(const Simulation& sim);
-    // One player's snapshot packet around the last common part.
-    Protocol::Bytes snapshot(const Simulation& sim, int64_t tick, int64_t snake_id, int input_ack,
-                             const Protocol::Bytes& common) const;
+    // The bytes stay the encoder's, valid until the next call.
+    Protocol::ByteSpan snapshot_common(const Simulation& sim);
+    // One player's snapshot packet around the last common part, appended to `out`.
+    void snapshot(Protocol::ByteWriter& out, const Simulation& sim, int64_t tick, int64_t snake_id,
+                  int input_ack, Protocol::ByteSpan common) const;
     // The welcome body, then the pellet chunk bodies that follow it.
     Protocol::Bytes welcome(const Simulation& sim, int64_t tick, const WelcomeFor& who);
     std::vector<Protocol::Bytes> pellet_chunks(const Simulation& sim) const;
@@ -114,6 +115,7 @@ class RoomEncoder {
     };
     std::vector<Hunter> hunters_;
     std::vector<int> snapshot_wire_ids_;  // scratch: each snake's wire id, -1 none
+    Protocol::ByteWriter common_;         // the last common part, its room kept
     std::vector<Protocol::Bytes> pending_;
     // Scratch of one encode pass.
     Protocol::EventChunkWriter chunks_;

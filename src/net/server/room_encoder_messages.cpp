@@ -10,7 +10,7 @@
 
 namespace zibble::net {
 
-Protocol::Bytes RoomEncoder::snapshot_common(const Simulation& sim) {
+Protocol::ByteSpan RoomEncoder::snapshot_common(const Simulation& sim) {
     hunters_.clear();
     // Snakes without a wire id cannot be named on the wire and are left out.
     std::vector<int>& wire = snapshot_wire_ids_;
@@ -20,7 +20,8 @@ Protocol::Bytes RoomEncoder::snapshot_common(const Simulation& sim) {
         wire[i] = ids_.lookup(sim.snake_at(i).id);
         count += wire[i] >= 0 ? 1 : 0;
     }
-    Protocol::ByteWriter w;
+    Protocol::ByteWriter& w = common_;
+    w.clear();
     Protocol::SnapshotCommon head;
     head.arena_radius = sim.arena_radius;
     head.round_state = sim.round_state;
@@ -44,11 +45,11 @@ Protocol::Bytes RoomEncoder::snapshot_common(const Simulation& sim) {
         }
         Protocol::put_snapshot_entry(w, e);
     }
-    return w.take();
+    return w.span();
 }
 
-Protocol::Bytes RoomEncoder::snapshot(const Simulation& sim, int64_t tick, int64_t snake_id,
-                                      int input_ack, const Protocol::Bytes& common) const {
+void RoomEncoder::snapshot(Protocol::ByteWriter& out, const Simulation& sim, int64_t tick,
+                           int64_t snake_id, int input_ack, Protocol::ByteSpan common) const {
     Protocol::SnapshotHead head;
     head.tick = static_cast<uint32_t>(tick);
     head.your_id = ids_.lookup(snake_id);
@@ -60,7 +61,7 @@ Protocol::Bytes RoomEncoder::snapshot(const Simulation& sim, int64_t tick, int64
         for (const Hunter& h : hunters_)  // in snake order; the writer keeps 16
             if (h.target == s->id) head.hunters.push_back(h.wire_id);
     }
-    return Protocol::encode_snapshot(head, common);
+    Protocol::put_snapshot(out, head, common);
 }
 
 Protocol::Bytes RoomEncoder::welcome(const Simulation& sim, int64_t tick, const WelcomeFor& who) {

@@ -54,7 +54,7 @@ RoomServer::RoomServer(RoomServerSettings settings, RoomServerHooks hooks)
                             const std::vector<std::string>& ids) { report(room, reason, ids); }}),
       sender_(
           time_, [this](const std::string& line) { log(line); },
-          [this](int id) { return peers_.count(id) != 0; }) {
+          [this](int id) { return find_peer(id) != nullptr; }) {
     time_.use(hooks_.clock);
 }
 

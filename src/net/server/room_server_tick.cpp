@@ -91,7 +91,7 @@ void RoomServer::encode_tick_events(Room& room) {
 
 void RoomServer::send_snapshots(Room& room, double now) {
     track_players(room, GameConfig::TICK_DT * snap_every_);
-    const Protocol::Bytes common = room.encoder->snapshot_common(*room.sim);
+    const Protocol::ByteSpan common = room.encoder->snapshot_common(*room.sim);
     room.snapshots.note_sent(room.tick, now, snap_every_);
     room.net.note_snapshot(now);
     for (PeerInfo* p : room.peers) {
