@@ -9,41 +9,10 @@
 #include <random>
 
 #include "live_clients_fixture.h"
+#include "support/raw_ws_socket.h"
 
 namespace zibble::test {
 namespace {
-
-// A plain TCP connection to the server that speaks no WebSocket.
-class RawSocket {
-  public:
-    explicit RawSocket(int port) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = htons(static_cast<uint16_t>(port));
-        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-        ::fcntl(fd_, F_SETFL, O_NONBLOCK);
-    }
-    ~RawSocket() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    bool connected() const { return connected_; }
-    void write(const std::string& s) { (void)!::write(fd_, s.data(), s.size()); }
-    // True once the server has closed its end.
-    bool closed_by_server() {
-        char buf[512];
-        for (;;) {
-            const ssize_t n = ::read(fd_, buf, sizeof buf);
-            if (n == 0) return true;
-            if (n < 0) return errno != EAGAIN && errno != EWOULDBLOCK;
-        }
-    }
-
-  private:
-    int fd_ = -1;
-    bool connected_ = false;
-};
 
 class HostileClients : public LiveClientsTest {
   protected:
@@ -68,17 +37,17 @@ class HostileClients : public LiveClientsTest {
 
 TEST_F(HostileClients, SilentConnectionsAreClosedAndHoldNoSlot) {
     launch();
-    RawSocket mute(port_);
-    RawSocket half(port_);
+    RawWsSocket mute(port_);
+    RawWsSocket half(port_);
     ASSERT_TRUE(mute.connected());
     ASSERT_TRUE(half.connected());
-    half.write("GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n");  // never ends
+    half.write_all("GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n");  // never ends
     WsTestClient& quiet = client();
     ASSERT_TRUE(quiet.open);
     const auto t0 = SteadyClock::now();
 
     // An upgrade that never completes is cut after a few seconds.
-    ASSERT_TRUE(pump([&] { return mute.closed_by_server() && half.closed_by_server(); }, 8.0));
+    ASSERT_TRUE(pump([&] { return mute.closed() && half.closed(); }, 8.0));
     EXPECT_FALSE(quiet.closed);
     // A WebSocket that never joins is closed after 10 s, without a message.
     ASSERT_TRUE(pump([&] { return quiet.closed; }, 8.0));

@@ -13,11 +13,13 @@
 
 #include "platform/ws/ws_client.h"
 #include "platform/ws/ws_server.h"
+#include "support/raw_ws_socket.h"
 
 namespace zibble {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using test::RawWsSocket;
 
 // One server and any number of clients on one I/O context, pumped until a
 // condition holds or a deadline passes.
@@ -403,59 +405,6 @@ TEST(WsTransport, EveryInterfaceListenerServesLoopback) {
     EXPECT_EQ(c.state(), WsClient::State::Open);
 }
 
-// A client over a bare socket, for frames a WebSocket library would not send.
-struct RawClient {
-    int fd = -1;
-    std::string in;  // what the server sent, past the upgrade's answer
-
-    explicit RawClient(int port) {
-        fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = htons(static_cast<uint16_t>(port));
-        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-        const timeval tv{0, 1000};
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-        send_bytes(
-            "GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
-            "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
-            "Sec-WebSocket-Version: 13\r\n\r\n");
-    }
-    ~RawClient() { ::close(fd); }
-
-    void send_bytes(const std::string& bytes) {
-        ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
-    }
-    // A masked frame; `first` is FIN, reserved bits and opcode.
-    static std::string frame(uint8_t first, const std::string& payload, bool masked = true) {
-        std::string f{char(first), char((masked ? 0x80 : 0) | payload.size())};
-        const char key[4] = {0x11, 0x22, 0x33, 0x44};
-        if (masked) f.append(key, 4);
-        for (std::size_t i = 0; i < payload.size(); ++i)
-            f.push_back(masked ? char(payload[i] ^ key[i & 3]) : payload[i]);
-        return f;
-    }
-    // Reads what is there; false once the server has closed its side (this
-    // side closes too then).
-    bool read_some() {
-        char buf[4096];
-        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-        if (n == 0) {
-            ::shutdown(fd, SHUT_WR);
-            return false;
-        }
-        if (n > 0) in.append(buf, std::size_t(n));
-        const auto end = in.find("\r\n\r\n");
-        if (!upgraded && end != std::string::npos) {
-            upgraded = in.compare(0, 12, "HTTP/1.1 101") == 0;
-            in.erase(0, end + 4);
-        }
-        return true;
-    }
-    bool upgraded = false;
-};
-
 // Pings are answered with their payload between the messages; a close frame
 // is answered with the peer's code, and a frame that breaks the protocol
 // with the code that says why; either way the connection ends, is reported,
@@ -467,26 +416,27 @@ TEST(WsTransport, AServerAnswersPingsAndClosesWithTheCodeOfWhatItRead) {
         std::string close_frame;  // the server's answer
     };
     const Case cases[] = {
-        {"a close", RawClient::frame(0x88, "\x03\xE9"), "\x88\x02\x03\xE9"},  // 1001 back
-        {"a close without a code", RawClient::frame(0x88, ""), "\x88\x02\x03\xE8"},
-        {"an unmasked frame", RawClient::frame(0x82, "abc", false), "\x88\x02\x03\xEA"},
-        {"text not UTF-8", RawClient::frame(0x81, "a\xFF"), "\x88\x02\x03\xEF"},
-        {"a reserved bit", RawClient::frame(0xC2, "abc"), "\x88\x02\x03\xEA"},
+        {"a close", RawWsSocket::frame(0x88, "\x03\xE9"), "\x88\x02\x03\xE9"},  // 1001 back
+        {"a close without a code", RawWsSocket::frame(0x88, ""), "\x88\x02\x03\xE8"},
+        {"an unmasked frame", RawWsSocket::frame(0x82, "abc", false), "\x88\x02\x03\xEA"},
+        {"text not UTF-8", RawWsSocket::frame(0x81, "a\xFF"), "\x88\x02\x03\xEF"},
+        {"a reserved bit", RawWsSocket::frame(0xC2, "abc"), "\x88\x02\x03\xEA"},
     };
     for (const Case& c : cases) {
         Rig rig;
-        RawClient raw(rig.server.port());
-        ASSERT_TRUE(rig.pump_until([&] { return raw.read_some() && raw.upgraded; })) << c.what;
+        RawWsSocket raw(rig.server.port());
+        raw.send_upgrade();
+        ASSERT_TRUE(rig.pump_until([&] { return raw.upgraded(); })) << c.what;
         ASSERT_TRUE(rig.pump_until([&] { return connected_peer(rig) != 0; })) << c.what;
-        raw.send_bytes(RawClient::frame(0x89, "hi") + RawClient::frame(0x82, "one") +
-                       RawClient::frame(0x02, "tw") + RawClient::frame(0x89, "") +
-                       RawClient::frame(0x80, "o") + c.last_frame);
+        ASSERT_TRUE(raw.write_all(RawWsSocket::frame(0x89, "hi") + RawWsSocket::frame(0x82, "one") +
+                                  RawWsSocket::frame(0x02, "tw") + RawWsSocket::frame(0x89, "") +
+                                  RawWsSocket::frame(0x80, "o") + c.last_frame));
         bool open = true;
         ASSERT_TRUE(rig.pump_until([&] {
             open = open && raw.read_some();
             return !open && rig.count(WsEvent::Kind::Disconnected) == 1;
         })) << c.what;
-        EXPECT_EQ(raw.in, std::string("\x8A\x02hi\x8A\x00", 6) + c.close_frame) << c.what;
+        EXPECT_EQ(raw.in(), std::string("\x8A\x02hi\x8A\x00", 6) + c.close_frame) << c.what;
         std::vector<std::string> packets;
         for (const auto& e : rig.server_events)
             if (e.kind == WsEvent::Kind::Packet) packets.emplace_back(e.data.begin(), e.data.end());
