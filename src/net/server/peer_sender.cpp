@@ -52,8 +52,21 @@ void PeerSender::send_built(PeerInfo& p, bool snapshot_kind) {
     if (packet_.bytes().capacity() > kKeptPacketBytes) packet_ = Protocol::ByteWriter();
 }
 
+int64_t PeerSender::unwritten(const PeerInfo& p) const {
+    const Protocol::PacketTransport* t = layer_ ? layer_->transport() : nullptr;
+    return t ? static_cast<int64_t>(t->pending_bytes(p.id)) : 0;
+}
+
+int64_t PeerSender::frame_backlog(const PeerInfo& p) const {
+    return p.backlog_frame == frame_ ? p.frame_backlog : unwritten(p);
+}
+
 void PeerSender::send(PeerInfo& p, Protocol::ByteSpan packet, bool snapshot_kind) {
     if (!layer_ || !known_(p.id)) return;
+    if (p.backlog_frame != frame_) {
+        p.frame_backlog = unwritten(p);
+        p.backlog_frame = frame_;
+    }
     const Protocol::SendError err = Protocol::send(layer_, p.id, packet, snapshot_kind);
     bytes_out_ += static_cast<int64_t>(packet.size());
     if (err != Protocol::SendError::Ok && p.kick_at < 0) {

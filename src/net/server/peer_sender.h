@@ -36,6 +36,13 @@ class PeerSender {
     // A connection whose send fails is closed at once (its kick time is now).
     void send(PeerInfo& p, Protocol::ByteSpan packet, bool snapshot_kind);
 
+    // Begins a frame: what each connection has unwritten now is what
+    // frame_backlog reports until the next mark, whatever is sent meanwhile.
+    void mark_frame() { ++frame_; }
+    // Read from the transport just before the frame's first send to `p`
+    // (whose connection that send touches anyway), or now when none was sent.
+    int64_t frame_backlog(const PeerInfo& p) const;
+
     // Bytes handed to the transport since the last take, refused ones included.
     int64_t bytes_out() const { return bytes_out_; }
     int64_t take_bytes_out() {
@@ -46,12 +53,14 @@ class PeerSender {
 
   private:
     void send_built(PeerInfo& p, bool snapshot_kind);  // what packet_ holds
+    int64_t unwritten(const PeerInfo& p) const;
 
     const ServerTime& time_;
     LogSink log_;
     std::function<bool(int)> known_;
     Protocol::PacketLayer* layer_ = nullptr;
     int64_t bytes_out_ = 0;
+    uint64_t frame_ = 1;  // a new connection's backlog_frame (0) is never current
     // Each packet is built here and copied out by the transport's send, so
     // that a message costs no allocation of its own.
     Protocol::ByteWriter packet_;

@@ -25,13 +25,16 @@ struct Room;
 
 // One client connection.
 struct PeerInfo {
-    int id = 0;                 // the transport's peer id
-    std::string address;        // the client's, as the transport knows it; "" = unknown
-    int64_t frame_backlog = 0;  // bytes unwritten when this frame's ticks began
-    Room* room = nullptr;       // from an accepted join on (joining and admitted)
-    int64_t snake_id = -1;      // the player's snake once admitted
-    std::string name;           // cleaned
-    int skin = 0;               // wrapped to the skin count
+    int id = 0;           // the transport's peer id
+    std::string address;  // the client's, as the transport knows it; "" = unknown
+    // Bytes unwritten when the sender's frame began, as read before the
+    // frame's first send to this connection (see PeerSender::frame_backlog).
+    int64_t frame_backlog = 0;
+    uint64_t backlog_frame = 0;  // the sender's frame that frame_backlog belongs to
+    Room* room = nullptr;        // from an accepted join on (joining and admitted)
+    int64_t snake_id = -1;       // the player's snake once admitted
+    std::string name;            // cleaned
+    int skin = 0;                // wrapped to the skin count
     int emote = -1;
     int quip = -1;
     double connected_at = 0.0;

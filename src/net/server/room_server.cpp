@@ -181,11 +181,8 @@ void RoomServer::frame() {
     // What each connection still has unwritten from earlier frames. Nothing
     // reaches the socket while this frame's ticks run, so what they queue
     // (a catch-up tick's snapshot, this tick's events) is no sign of a slow
-    // link. Only the ticks read it: a frame without one asks nobody.
-    if (acc_ >= GameConfig::TICK_DT) {
-        for (auto& [id, p] : peers_)
-            p->frame_backlog = static_cast<int64_t>(ws_->pending_bytes(id));
-    }
+    // link. Only the ticks read it.
+    if (acc_ >= GameConfig::TICK_DT) sender_.mark_frame();
     int ran = 0;
     while (acc_ >= GameConfig::TICK_DT && ran < MAX_CATCHUP_TICKS) {
         acc_ -= GameConfig::TICK_DT;

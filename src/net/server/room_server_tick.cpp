@@ -127,7 +127,7 @@ void RoomServer::send_snapshots(Room& room, double now) {
 int64_t RoomServer::backlog_bytes(const PeerInfo& p) const {
     auto it = pretended_backlog_.find(p.id);
     if (it != pretended_backlog_.end()) return it->second;
-    return p.frame_backlog;
+    return sender_.frame_backlog(p);
 }
 
 void RoomServer::log_room_net(Room& room) {

@@ -105,6 +105,26 @@ TEST_F(RoomServerTick, BacklogHoldsSnapshotsBack) {
     EXPECT_GT(b.got.snapshots, 0);
 }
 
+TEST_F(RoomServerTick, BacklogIsWhatEarlierFramesLeftUnwritten) {
+    MemClient& a = creator("Alice");
+    run_active(0.3, {&a});
+    const net::PeerInfo& p = *peer_named("Alice");
+    ASSERT_EQ(p.pacing.backlog_max(), 0);
+    // Four ticks in one frame, two of them snapshot ticks: what the first
+    // queues is not unwritten from an earlier frame.
+    const int snaps = a.got.snapshots;
+    a.input(++seqs[&a], 0.25, false, a.got.snapshot.head.tick);
+    frame(4 * GameConfig::TICK_DT);
+    EXPECT_EQ(a.got.snapshots, snaps + 2);
+    EXPECT_EQ(p.pacing.backlog_max(), 0);
+    // Frames the client does not read: their snapshots are a backlog.
+    for (int i = 0; i < 4; ++i) {
+        clock.advance(GameConfig::TICK_DT);
+        server().frame();
+    }
+    EXPECT_GT(p.pacing.backlog_max(), 0);
+}
+
 TEST_F(RoomServerTick, StalledDownloadGetsFiveSnapshotsASecond) {
     MemClient& a = creator("Alice");
     run_active(0.5, {&a});
