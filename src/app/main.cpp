@@ -7,6 +7,7 @@
 #include "app/run_mode.h"
 #include "app/server_entry.h"
 #include "platform/sys/bridges.h"
+#include "platform/sys/memory.h"
 
 int main(int argc, char** argv) {
     zibble::RunContext ctx;
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     ctx.dedicated_server_build = zibble::FeatureTags::of_this_build().has("dedicated_server");
 
     if (zibble::decide_run_mode(ctx) == zibble::RunMode::Server) {
+        zibble::restart_with_huge_page_heap(argv);
         return zibble::run_server(ctx.args, ctx.headless);
     }
 #ifdef ZIBBLE_HAS_CLIENT

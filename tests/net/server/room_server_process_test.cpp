@@ -216,6 +216,55 @@ TEST_F(RoomServerProcess, ASecondStopSignalEndsTheProcessAtOnce) {
     EXPECT_FALSE(server->has_line("shutdown complete"));
 }
 
+// What a running process was started with, one "NAME=value" each.
+std::vector<std::string> environment_of(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+    std::vector<std::string> env;
+    for (std::string entry; std::getline(in, entry, '\0');)
+        env.push_back(entry);
+    return env;
+}
+
+TEST_F(RoomServerProcess, TheServerAsksForAHugePageHeapOnceUnlessTheOperatorChose) {
+    std::string mode;
+    std::getline(std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"), mode);
+    const bool on_request = mode.find("[madvise]") != std::string::npos;
+    // The process keeps the name it was started with (the kernel keeps 15 bytes).
+    const std::string name = std::filesystem::path(ZIBBLE_BINARY).filename().string().substr(0, 15);
+    struct Case {
+        std::vector<std::string> env_add;
+        std::vector<std::string> expect;  // the server's tunables and restart mark, in order
+    };
+    const std::vector<Case> cases = {
+        // Empty, whatever the tests run with: nothing chosen yet.
+        {{"GLIBC_TUNABLES="},
+         on_request ? std::vector<std::string>{"GLIBC_TUNABLES=glibc.malloc.hugetlb=1",
+                                               "ZIBBLE_HEAP_RESTARTED=" + name}
+                    : std::vector<std::string>{}},
+        {{"GLIBC_TUNABLES=glibc.malloc.hugetlb=0"}, {"GLIBC_TUNABLES=glibc.malloc.hugetlb=0"}},
+    };
+    for (const Case& c : cases) {
+        const int port = free_loopback_port();
+        ServerProcess server({"--server", "--port=" + std::to_string(port), "--bind=127.0.0.1"},
+                             c.env_add);
+        ASSERT_TRUE(server.wait_listening(port)) << server.all_output();
+        // What the running program was started with: a second restart
+        // would have added its entries again.
+        std::vector<std::string> seen;
+        for (const std::string& e : environment_of(server.pid()))
+            if (e.rfind("GLIBC_TUNABLES=", 0) == 0 || e.rfind("ZIBBLE_HEAP_RESTARTED=", 0) == 0)
+                seen.push_back(e);
+        EXPECT_EQ(seen, c.expect);
+        std::string comm;
+        std::getline(std::ifstream("/proc/" + std::to_string(server.pid()) + "/comm"), comm);
+        EXPECT_EQ(comm, name);
+        // Still the process that was started, serving.
+        WsTestClient& a = client(port);
+        a.join(Protocol::ACTION_CREATE, "", "Alice");
+        ASSERT_TRUE(pump([&] { return a.got.welcomes == 1; }));
+    }
+}
+
 TEST_F(RoomServerProcess, PortInUseEndsWithExitCodeOne) {
     const int port = free_loopback_port();
     auto first = launch(port);

@@ -69,10 +69,19 @@ class ServerProcess {
             argv.push_back(a.data());
         argv.push_back(nullptr);
         std::vector<std::string> env_s;
+        auto given = [&](const std::string& v) {  // env_add sets it instead
+            for (const std::string& a : env_add) {
+                const std::size_t name_end = a.find('=');
+                if (name_end != std::string::npos &&
+                    v.compare(0, name_end + 1, a, 0, name_end + 1) == 0)
+                    return true;
+            }
+            return false;
+        };
         for (char** e = environ; *e; ++e) {
             std::string v = *e;
             if (v.rfind("DISPLAY=", 0) == 0 || v.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
-                v.rfind("ZIBBLE_", 0) == 0)
+                v.rfind("ZIBBLE_", 0) == 0 || given(v))
                 continue;
             env_s.push_back(v);
         }

@@ -3,6 +3,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/sys/app_info.h"
 #include "platform/sys/bridges.h"
@@ -11,6 +14,7 @@
 #include "platform/sys/files.h"
 #include "platform/sys/hash.h"
 #include "platform/sys/json.h"
+#include "platform/sys/memory.h"
 #include "sys/temp_dir.h"
 
 namespace zibble {
@@ -218,6 +222,25 @@ TEST(AppInfo, UserArgumentsSkipTheProgramNameAndMatchWhole) {
     // The version of the build: dotted numbers.
     EXPECT_FALSE(app_version().empty());
     EXPECT_EQ(app_version().find_first_not_of("0123456789."), std::string::npos) << app_version();
+}
+
+TEST(Memory, TheHugePageHeapIsAskedForOnceAndAnOperatorsChoiceStands) {
+    struct Case {
+        const char* current;
+        std::optional<std::string> wanted;
+    };
+    const std::vector<Case> cases = {
+        {nullptr, "glibc.malloc.hugetlb=1"},
+        {"", "glibc.malloc.hugetlb=1"},
+        {"glibc.malloc.arena_max=2", "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1"},
+        {"glibc.malloc.hugetlb=0", std::nullopt},
+        {"glibc.malloc.arena_max=2:glibc.malloc.hugetlb=2", std::nullopt},
+        // Another name that only begins the same way is not the choice.
+        {"glibc.malloc.hugetlbx=1", "glibc.malloc.hugetlbx=1:glibc.malloc.hugetlb=1"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tunables_with_huge_page_heap(c.current), c.wanted)
+            << (c.current ? c.current : "(unset)");
 }
 
 }  // namespace
