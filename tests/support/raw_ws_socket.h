@@ -20,21 +20,29 @@
 
 namespace zibble::test {
 
+// A blocking TCP connection from `source` (any 127.x.y.z address) to
+// 127.0.0.1:`port`; `connected` tells whether the connect succeeded.
+inline int connect_from_loopback(int port, const std::string& source, bool* connected = nullptr) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, source.c_str(), &local.sin_addr);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    if (connected) *connected = ok;
+    return fd;
+}
+
 class RawWsSocket {
   public:
     // Opens a non-blocking connection from `source` (any 127.x.y.z address)
     // to 127.0.0.1:`port`.
     explicit RawWsSocket(int port, const std::string& source = "127.0.0.1") {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        ::inet_pton(AF_INET, source.c_str(), &local.sin_addr);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = htons(static_cast<uint16_t>(port));
-        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+        fd_ = connect_from_loopback(port, source, &connected_);
         ::fcntl(fd_, F_SETFL, O_NONBLOCK);
     }
     virtual ~RawWsSocket() {

@@ -205,19 +205,7 @@ class SilentCrowd {
     }
 
   private:
-    int open(const std::string& source) const {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        ::inet_pton(AF_INET, source.c_str(), &local.sin_addr);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = htons(static_cast<uint16_t>(port_));
-        ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        return fd;
-    }
+    int open(const std::string& source) const { return connect_from_loopback(port_, source); }
 
     int port_;
     std::vector<std::string> sources_;
