@@ -19,6 +19,7 @@
 #include "sim/bot_view.h"
 #include "sim/head_pairs.h"
 #include "sim/name_counts.h"
+#include "sim/pellet_additions.h"
 #include "sim/point_index.h"
 #include "sim/sim_interface.h"
 #include "sim/sim_snake.h"
@@ -283,6 +284,7 @@ class GameSim final : public Simulation {
     void compact_pellets(bool force = false);
     void feed(SimSnake& s);
     void eat(SimSnake& s);
+    bool reach_is_clear(SimSnake& s, Vec2 head, double reach) const;
     void top_up_pellets(int64_t max_new);
     void grow_pellet_grid_if_needed();
     Vec2 random_in_disc(double r);
@@ -328,6 +330,7 @@ class GameSim final : public Simulation {
     std::vector<int32_t> dense_slot_;  // dense index -> pellet-grid slot
     std::size_t pellet_live_ = 0;
     std::size_t pellet_holes_ = 0;
+    PelletAdditions pellet_additions_;  // over the pellet grid's square
     std::vector<Pickup> pickups_;
     std::vector<double> pickup_timers_;
     PointIndex pickup_index_;  // over pickups_, rebuilt after a change

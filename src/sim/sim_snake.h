@@ -23,6 +23,15 @@ struct SimPellet : PelletRecord {
     int dense = -1;  // index in the dense pellet arrays in the light-events mode, else -1
 };
 
+// A disc around where a snake last looked for pellets to eat, with no pellet
+// inside: every pellet of the world by its `added`-th addition lies at least
+// `radius` from `center`. A negative radius holds nothing.
+struct ClearDisc {
+    Vec2 center;
+    double radius = -1.0;
+    uint64_t added = 0;
+};
+
 // One snake's authoritative state inside a GameSim. The world creates and owns
 // it and writes nearly every field; everything else reads it.
 // Kept on a line's boundary, so that its hot fields span as few lines as
@@ -53,6 +62,7 @@ class alignas(64) SimSnake final : public SnakeRecord, public PoolAllocated<SimS
     int power_mask = 0;
     double nuke_cooldown = 0.0;
     double target_angle = 0.0;
+    ClearDisc pellet_clear;  // see GameSim::eat
     // Size cache, see update_size.
     double length = 0.0;
     double spacing = 8.0;

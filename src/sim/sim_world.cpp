@@ -49,6 +49,7 @@ int64_t GameSim::add_pellet(Vec2 pos, double value, Color color) {
     p.slot = pellet_grid.insert(pos, static_cast<int32_t>(pellet_store_.size()),
                                 static_cast<float>(value));
     ++pellet_version;
+    pellet_additions_.note(pos);
     if (light_events_) {
         p.dense = static_cast<int>(dense_pos.size());
         dense_pos.push_back(pos);
@@ -125,8 +126,10 @@ void GameSim::compact_pellets(bool force) {
 }
 
 void GameSim::grow_pellet_grid_if_needed() {
-    if (arena_radius + GRID_MARGIN > pellet_grid.half_extent)
+    if (arena_radius + GRID_MARGIN > pellet_grid.half_extent) {
         pellet_grid.rebuild_extent(1.25 * (arena_radius + GRID_MARGIN));
+        pellet_additions_.cover(pellet_grid.half_extent);
+    }
 }
 
 void GameSim::top_up_pellets(int64_t max_new) {
@@ -180,24 +183,60 @@ void GameSim::feed(SimSnake& s) {
     if (!s.powers.empty()) tick_powers(s);
 }
 
+// Most snakes find nothing to eat in most ticks, and a scan reads cold cells.
+// A scan also leaves the snake a disc clear of pellets around its head: its
+// reach, widened to the nearest pellet it passed and to the edge of the cells
+// it looked at. Pellets are never moved, so while the reach stays within the
+// disc and no pellet was added near it since, a scan would find nothing.
+bool GameSim::reach_is_clear(SimSnake& s, Vec2 head, double reach) const {
+    ClearDisc& c = s.pellet_clear;
+    if (!(head.distance_to(c.center) + reach < c.radius)) return false;  // also NaN
+    // A unit more than the disc, for the rounding of its square's sides.
+    if (!pellet_additions_.none_since(c.added, c.center, c.radius + 1.0)) return false;
+    c.added = pellet_additions_.count();
+    return true;
+}
+
 void GameSim::eat(SimSnake& s) {
+    // Room for the rounding of distances and cell borders, in world units.
+    constexpr double kClearSlack = 1e-2;
+    // A disc wider than this would ask after more areas of additions than it saves.
+    constexpr double kMaxClear = 0.5 * PelletAdditions::AREA;
     double reach = s.radius + GameConfig::MAGNET_RANGE;
     if (s.has_power(PowerUp::MAGNET)) reach += GameConfig::MAGNET_POWER_RANGE;
     const Vec2 head = s.head();
+    if (reach_is_clear(s, head, reach)) return;
     const SpatialHash& g = pellet_grid;
     const int x0 = g.coord(head.x - reach), x1 = g.coord(head.x + reach);
     const int y0 = g.coord(head.y - reach), y1 = g.coord(head.y + reach);
     const double reach_sq = reach * reach;
+    // What the scan passes: the nearest pellet left beyond reach, and the edge
+    // of the cells it looks at (border cells hold everything beyond them).
+    double left_sq = std::numeric_limits<double>::infinity();
+    double edge = std::numeric_limits<double>::infinity();
+    if (x0 > 0) edge = std::min(edge, head.x - (x0 * g.cell_size - g.half_extent));
+    if (x1 < g.dim - 1) edge = std::min(edge, (x1 + 1) * g.cell_size - g.half_extent - head.x);
+    if (y0 > 0) edge = std::min(edge, head.y - (y0 * g.cell_size - g.half_extent));
+    if (y1 < g.dim - 1) edge = std::min(edge, (y1 + 1) * g.cell_size - g.half_extent - head.y);
     std::size_t found = 0;
     for (int row = y0; row <= y1; ++row) {
         for (int col = x0; col <= x1; ++col) {
             const auto cell = static_cast<std::size_t>(row * g.dim + col);
+            if (!g.occupied(cell)) continue;
             // Cells with no item within reach are passed unwalked.
-            if (!g.occupied(cell) || g.cell_beyond(col, row, head, reach_sq)) continue;
+            const double gap_sq = g.box_gap_sq(col, row, head);
+            if (gap_sq > reach_sq) {
+                left_sq = std::min(left_sq, gap_sq);
+                continue;
+            }
             for (int slot = g.cells[cell].head; slot >= 0;) {
                 const SpatialHash::Item& it = g.items[static_cast<std::size_t>(slot)];
                 slot = it.nxt;
-                if (head.distance_squared_to(it.pos) > reach_sq) continue;
+                const double d_sq = head.distance_squared_to(it.pos);
+                if (d_sq > reach_sq) {
+                    left_sq = std::min(left_sq, d_sq);
+                    continue;
+                }
                 if (found == found_.size()) found_.resize(found_.size() * 2);
                 // The pellet's record is asked of memory while the scan goes on.
                 __builtin_prefetch(&pellet_store_[static_cast<std::size_t>(it.data)]);
@@ -205,6 +244,8 @@ void GameSim::eat(SimSnake& s) {
             }
         }
     }
+    s.pellet_clear = {head, std::min({std::sqrt(left_sq), edge, kMaxClear}) - kClearSlack,
+                      pellet_additions_.count()};
     if (found == 0) return;
     double gained = 0.0;
     for (std::size_t i = 0; i < found; ++i) {

@@ -102,18 +102,23 @@ class SpatialHash {
     bool occupied(std::size_t cell) const { return (cell_bits[cell >> 6] >> (cell & 63)) & 1u; }
 
     // True when every item of the cell (col, row) lies farther than sqrt(r_sq)
-    // from p, as p.distance_squared_to computes it: the box's nearest point is
-    // no farther than any item in each coordinate, and every rounding step is
-    // monotone. The box has a step of slack on each side for the rounding of
-    // its own corners. Border cells, which also hold what lies beyond the
-    // square (and positions that are not numbers), are never passed.
+    // from p, as p.distance_squared_to computes it.
     bool cell_beyond(int col, int row, Vec2 p, double r_sq) const {
-        if (col <= 0 || row <= 0 || col >= dim - 1 || row >= dim - 1) return false;
+        return box_gap_sq(col, row, p) > r_sq;
+    }
+    // The square of a distance from p that no item of the cell (col, row) is
+    // nearer than: the box's nearest point is no farther than any item in each
+    // coordinate, and every rounding step is monotone. The box has a step of
+    // slack on each side for the rounding of its own corners. Border cells,
+    // which also hold what lies beyond the square (and positions that are not
+    // numbers), give 0.
+    double box_gap_sq(int col, int row, Vec2 p) const {
+        if (col <= 0 || row <= 0 || col >= dim - 1 || row >= dim - 1) return 0.0;
         const CellBox& s = cells[static_cast<std::size_t>(row * dim + col)].box;
         const double ox = col * cell_size - half_extent, oy = row * cell_size - half_extent;
         const double dx = gap(ox + (s.x0 - 1) * box_step_, ox + (s.x1 + 2) * box_step_, p.x);
         const double dy = gap(oy + (s.y0 - 1) * box_step_, oy + (s.y1 + 2) * box_step_, p.y);
-        return dx * dx + dy * dy > r_sq;
+        return dx * dx + dy * dy;
     }
     // Per slot.
     struct Item {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <random>
+#include <vector>
 
 #include "core/det_math.h"
 #include "core/palette.h"
@@ -40,6 +42,52 @@ TEST(WorldTest, APelletExactlyAtReachIsEaten) {
             EXPECT_EQ(eats[0].eater, s.id);
         }
     }
+}
+
+// A snake that found nothing near it passes later ticks without looking again
+// while nothing can have come within reach: whatever is within reach after a
+// tick must still have been eaten in it, however the pellet got there.
+TEST(WorldTest, NothingWithinReachOutlivesATick) {
+    test::TunablesGuard guard;
+    GameConfig::MIN_RADIUS = 14.0;
+    GameConfig::RADIUS_PER_SQRT_MASS = 0.0;  // radius 14, reach 30 throughout
+    constexpr double kReachSq = 30.0 * 30.0;
+    auto w = quiet_world(Mode::ENDLESS, 5);
+    SimSnake& s = add_placed(*w, Vec2(0, 0), 0.0, 10);
+    s.shield_time = 1e9;
+    std::mt19937 gen(17);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    struct Placed {
+        int64_t id;
+        Vec2 pos;
+    };
+    std::vector<Placed> placed;
+    auto add_near = [&](double spread) {
+        const Vec2 h = s.head();
+        const Vec2 p = Vec2::of(h.x + spread * u(gen), h.y + spread * u(gen));
+        placed.push_back({w->add_pellet(p, 1.0, Palette::GOLDEN), p});
+    };
+    for (int i = 0; i < 200; ++i)
+        add_near(600.0);
+    int eaten = 0;
+    for (int tick = 0; tick < 900; ++tick) {
+        // A winding path, and pellets dropped now and then just ahead of the
+        // head, beside it or out of its way.
+        w->set_input(s.id, 2.0 * std::sin(tick * 0.01), false);
+        if (tick % 7 == 0) add_near(60.0);
+        if (tick % 11 == 0) add_near(150.0);
+        w->step();
+        ASSERT_TRUE(s.alive);
+        const Vec2 h = s.head();
+        for (const Placed& p : placed) {
+            const bool within = h.distance_squared_to(p.pos) <= kReachSq;
+            if (within) {
+                ASSERT_FALSE(w->has_pellet(p.id)) << "tick " << tick;
+            }
+        }
+        eaten += static_cast<int>(of_type(w->drain_events(), SimEventType::PELLET_EAT).size());
+    }
+    EXPECT_GT(eaten, 50);  // the path met pellets often enough to tell
 }
 
 TEST(WorldTest, TheEarlierSnakeEatsAContestedPellet) {

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/vec2.h"
+
+namespace zibble {
+
+// Where a world's pellets were added, coarsely: the square [-half_extent,
+// half_extent]² in areas of AREA units a side, each with the count of
+// additions at its latest one. It answers whether any pellet added after a
+// given count may lie near a point, reading a few words instead of the
+// pellet grid's cells.
+class PelletAdditions {
+  public:
+    static constexpr double AREA = 512.0;
+
+    explicit PelletAdditions(double half_extent) { cover(half_extent); }
+
+    // Covers a new square. What was added before counts as added everywhere.
+    void cover(double half_extent);
+    void note(Vec2 pos) { latest_[index(pos.x, pos.y)] = ++count_; }
+    // Additions so far.
+    uint64_t count() const { return count_; }
+    // True when no pellet added after the first `since` additions lies in
+    // the square of half-side r around c (the areas that square touches).
+    bool none_since(uint64_t since, Vec2 c, double r) const;
+
+  private:
+    int coord(double v) const {
+        const double a = (v + half_extent_) * inv_area_;
+        if (!(a > 0.0)) return 0;  // also NaN
+        if (a >= static_cast<double>(dim_ - 1)) return dim_ - 1;
+        return static_cast<int>(a);
+    }
+    std::size_t index(double x, double y) const {
+        return static_cast<std::size_t>(coord(y)) * static_cast<std::size_t>(dim_) +
+               static_cast<std::size_t>(coord(x));
+    }
+
+    double half_extent_ = 0.0;
+    double inv_area_ = 1.0 / AREA;
+    int dim_ = 1;
+    uint64_t count_ = 0;
+    std::vector<uint64_t> latest_;  // per area, the count at its latest addition
+};
+
+}  // namespace zibble
