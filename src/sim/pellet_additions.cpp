@@ -18,9 +18,7 @@ bool PelletAdditions::none_since(uint64_t since, Vec2 c, double r) const {
     const int y0 = coord(c.y - r), y1 = coord(c.y + r);
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x)
-            if (latest_[static_cast<std::size_t>(y) * static_cast<std::size_t>(dim_) +
-                        static_cast<std::size_t>(x)] > since)
-                return false;
+            if (latest_[index(x, y)] > since) return false;
     return true;
 }
 

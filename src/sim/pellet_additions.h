@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/vec2.h"
+#include "sim/grid_cell.h"
 
 namespace zibble {
 
@@ -20,7 +21,7 @@ class PelletAdditions {
 
     // Covers a new square. What was added before counts as added everywhere.
     void cover(double half_extent);
-    void note(Vec2 pos) { latest_[index(pos.x, pos.y)] = ++count_; }
+    void note(Vec2 pos) { latest_[index(coord(pos.x), coord(pos.y))] = ++count_; }
     // Additions so far.
     uint64_t count() const { return count_; }
     // True when no pellet added after the first `since` additions lies in
@@ -28,15 +29,10 @@ class PelletAdditions {
     bool none_since(uint64_t since, Vec2 c, double r) const;
 
   private:
-    int coord(double v) const {
-        const double a = (v + half_extent_) * inv_area_;
-        if (!(a > 0.0)) return 0;  // also NaN
-        if (a >= static_cast<double>(dim_ - 1)) return dim_ - 1;
-        return static_cast<int>(a);
-    }
-    std::size_t index(double x, double y) const {
-        return static_cast<std::size_t>(coord(y)) * static_cast<std::size_t>(dim_) +
-               static_cast<std::size_t>(coord(x));
+    int coord(double v) const { return grid_cell(v, half_extent_, inv_area_, dim_); }
+    std::size_t index(int x, int y) const {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(dim_) +
+               static_cast<std::size_t>(x);
     }
 
     double half_extent_ = 0.0;

@@ -210,14 +210,8 @@ void GameSim::eat(SimSnake& s) {
     const int x0 = g.coord(head.x - reach), x1 = g.coord(head.x + reach);
     const int y0 = g.coord(head.y - reach), y1 = g.coord(head.y + reach);
     const double reach_sq = reach * reach;
-    // What the scan passes: the nearest pellet left beyond reach, and the edge
-    // of the cells it looks at (border cells hold everything beyond them).
+    // What the scan passes: the nearest pellet left beyond reach.
     double left_sq = std::numeric_limits<double>::infinity();
-    double edge = std::numeric_limits<double>::infinity();
-    if (x0 > 0) edge = std::min(edge, head.x - (x0 * g.cell_size - g.half_extent));
-    if (x1 < g.dim - 1) edge = std::min(edge, (x1 + 1) * g.cell_size - g.half_extent - head.x);
-    if (y0 > 0) edge = std::min(edge, head.y - (y0 * g.cell_size - g.half_extent));
-    if (y1 < g.dim - 1) edge = std::min(edge, (y1 + 1) * g.cell_size - g.half_extent - head.y);
     std::size_t found = 0;
     for (int row = y0; row <= y1; ++row) {
         for (int col = x0; col <= x1; ++col) {
@@ -244,6 +238,8 @@ void GameSim::eat(SimSnake& s) {
             }
         }
     }
+    // Beyond it, what lies outside the cells looked at.
+    const double edge = g.block_margin(x0, x1, y0, y1, head);
     s.pellet_clear = {head, std::min({std::sqrt(left_sq), edge, kMaxClear}) - kClearSlack,
                       pellet_additions_.count()};
     if (found == 0) return;

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "core/huge_page_arena.h"
 #include "core/vec2.h"
+#include "sim/grid_cell.h"
 
 namespace zibble {
 
@@ -26,14 +29,7 @@ class SpatialHash {
     SpatialHash(double cell_size, double half_extent, int capacity = 256, bool counted = true);
 
     // clamp(floor((v + half_extent) * inv_cell), 0, dim - 1).
-    // Clamped first, then truncated: for what is left, truncation is floor,
-    // without a call into the maths library.
-    int coord(double v) const {
-        const double c = (v + half_extent) * inv_cell;
-        if (!(c > 0.0)) return 0;  // also NaN
-        if (c >= static_cast<double>(dim - 1)) return dim - 1;
-        return static_cast<int>(c);
-    }
+    int coord(double v) const { return grid_cell(v, half_extent, inv_cell, dim); }
     int cell_index(Vec2 p) const { return coord(p.y) * dim + coord(p.x); }
     // clamp(int((v + half_extent) / cell_size), 0, dim - 1).
     int coord_div(double v) const {
@@ -119,6 +115,19 @@ class SpatialHash {
         const double dx = gap(ox + (s.x0 - 1) * box_step_, ox + (s.x1 + 2) * box_step_, p.x);
         const double dy = gap(oy + (s.y0 - 1) * box_step_, oy + (s.y1 + 2) * box_step_, p.y);
         return dx * dx + dy * dy;
+    }
+    // The distance from p to the nearest side of the block of cells
+    // x0..x1 by y0..y1 that an item outside the block lies beyond (as `coord`
+    // places it, up to its rounding): a side on the grid's border counts not,
+    // since the border cells hold everything beyond them. Infinite when every
+    // side is on the border.
+    double block_margin(int x0, int x1, int y0, int y1, Vec2 p) const {
+        double m = std::numeric_limits<double>::infinity();
+        if (x0 > 0) m = std::min(m, p.x - (x0 * cell_size - half_extent));
+        if (x1 < dim - 1) m = std::min(m, (x1 + 1) * cell_size - half_extent - p.x);
+        if (y0 > 0) m = std::min(m, p.y - (y0 * cell_size - half_extent));
+        if (y1 < dim - 1) m = std::min(m, (y1 + 1) * cell_size - half_extent - p.y);
+        return m;
     }
     // Per slot.
     struct Item {
