@@ -112,7 +112,7 @@ void BotBrain::on_spawn(GameSim& world, SimSnake& snake) {
 void BotBrain::apply(GameSim& world, SimSnake& snake) {
     if (pending_at < 0 || world.tick < pending_at) return;
     pending_at = -1;
-    world.set_input(snake.id, pending_heading, pending_boost);
+    world.steer(snake, pending_heading, pending_boost);
 }
 
 void BotBrain::schedule(const GameSim& world, double heading, bool boost) {

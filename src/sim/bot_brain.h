@@ -17,8 +17,8 @@ class SimSnake;
 
 // Steering brain of one life of a bot (and of the benchmark's own snake).
 //
-// It steers only through GameSim::set_input, like a player, after its tier's
-// reaction delay. The world drives it:
+// It steers only as a player's input does (GameSim::steer, set_input's body),
+// after its tier's reaction delay. The world drives it:
 //   - constructed when the world adds a bot, before placing it;
 //   - renew() when a dead bot respawns as a new bot: the brain becomes what a
 //     newly constructed one would be (new tier, personality and phase) but
@@ -26,7 +26,7 @@ class SimSnake;
 //   - on_spawn() every time its snake is placed, after position and heading;
 //   - think() on the think ticks of a played round, for a live snake;
 //   - apply() in every played tick in which pending_at >= 0, right after the
-//     think of that tick; it hands a due decision to GameSim::set_input.
+//     think of that tick; it hands a due decision to GameSim::steer.
 // All randomness comes from the world's generator in a fixed order, so seeded
 // worlds replay their bots exactly. A think allocates nothing once its scratch
 // has grown. On a line's boundary, so that what every tick reads of it (the

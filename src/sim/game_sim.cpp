@@ -168,10 +168,12 @@ bool GameSim::name_taken(std::string_view name, int64_t exclude_id) const {
 }
 
 void GameSim::set_input(int64_t id, double target_angle, bool boost) {
-    SimSnake* s = get_snake(id);
-    if (!s) return;
-    s->target_angle = wrap_angle(target_angle);
-    s->want_boost = boost;
+    if (SimSnake* s = get_snake(id)) steer(*s, target_angle, boost);
+}
+
+void GameSim::steer(SimSnake& s, double target_angle, bool boost) {
+    s.target_angle = wrap_angle(target_angle);
+    s.want_boost = boost;
 }
 
 // ---------------------------------------------------------------- tick

@@ -85,6 +85,8 @@ class GameSim final : public Simulation {
                       int quip = -1) override;
     void remove_snake(int64_t id) override;
     void set_input(int64_t id, double target_angle, bool boost) override;
+    // set_input for a snake at hand, without the look-up by id.
+    void steer(SimSnake& s, double target_angle, bool boost);
     void set_lag_comp(int64_t id, double seconds) override;
     bool request_respawn(int64_t id) override;
     bool request_nuke(int64_t id) override;
