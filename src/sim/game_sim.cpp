@@ -26,7 +26,8 @@ GameSim::GameSim(Mode mode_, uint64_t seed)
     : rng(seed),
       seg_grid(GameConfig::SPATIAL_CELL, grid_half_extent(), kInitialGridSlots, false),
       pellet_grid(PELLET_CELL, grid_half_extent(), kInitialGridSlots),
-      pellet_additions_(pellet_grid.half_extent) {
+      pellet_additions_(pellet_grid.half_extent),
+      pickup_additions_(pellet_grid.half_extent) {
     mode = mode_;
     think_interval_ = std::max<int64_t>(
         1, static_cast<int64_t>(std::round(GameConfig::TICK_RATE / GameConfig::BOT_THINK_RATE)));

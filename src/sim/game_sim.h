@@ -16,10 +16,10 @@
 #include "core/id_cache.h"
 #include "core/rng.h"
 #include "core/vec2.h"
+#include "sim/addition_areas.h"
 #include "sim/bot_view.h"
 #include "sim/head_pairs.h"
 #include "sim/name_counts.h"
-#include "sim/pellet_additions.h"
 #include "sim/point_index.h"
 #include "sim/sim_interface.h"
 #include "sim/sim_snake.h"
@@ -286,7 +286,13 @@ class GameSim final : public Simulation {
     void compact_pellets(bool force = false);
     void feed(SimSnake& s);
     void eat(SimSnake& s);
-    bool reach_is_clear(SimSnake& s, Vec2 head, double reach) const;
+    // A clear disc's room for the rounding of distances and cell borders, in
+    // world units, and its widest radius: a wider one would ask after more
+    // areas of additions than it saves.
+    static constexpr double kClearSlack = 1e-2;
+    static constexpr double kMaxClear = 0.5 * AdditionAreas::AREA;
+    static bool reach_is_clear(ClearDisc& c, const AdditionAreas& additions, Vec2 head,
+                               double reach);
     void top_up_pellets(int64_t max_new);
     void grow_pellet_grid_if_needed();
     Vec2 random_in_disc(double r);
@@ -332,7 +338,8 @@ class GameSim final : public Simulation {
     std::vector<int32_t> dense_slot_;  // dense index -> pellet-grid slot
     std::size_t pellet_live_ = 0;
     std::size_t pellet_holes_ = 0;
-    PelletAdditions pellet_additions_;  // over the pellet grid's square
+    AdditionAreas pellet_additions_;  // over the pellet grid's square
+    AdditionAreas pickup_additions_;  // the same square, for pickups
     std::vector<Pickup> pickups_;
     std::vector<double> pickup_timers_;
     PointIndex pickup_index_;  // over pickups_, rebuilt after a change

@@ -81,4 +81,17 @@ void PointIndex::build(const Vec2* points, std::size_t n, double cell_size) {
     start_[0] = 0;
 }
 
+double PointIndex::near_margin(Vec2 p) const {
+    const Block b = near_block(p);
+    if (b.x0 > b.x1 || b.y0 > b.y1) return 0.0;
+    // A point goes to the cell floor((v - min) / cell), the last one taking
+    // the rest of the box, so one outside the block lies beyond its sides.
+    double m = std::numeric_limits<double>::infinity();
+    if (b.x0 > 0) m = std::min(m, p.x - (min_x_ + static_cast<double>(b.x0) * cell_));
+    if (b.x1 < nx_ - 1) m = std::min(m, min_x_ + static_cast<double>(b.x1 + 1) * cell_ - p.x);
+    if (b.y0 > 0) m = std::min(m, p.y - (min_y_ + static_cast<double>(b.y0) * cell_));
+    if (b.y1 < ny_ - 1) m = std::min(m, min_y_ + static_cast<double>(b.y1 + 1) * cell_ - p.y);
+    return std::max(m, 0.0);
+}
+
 }  // namespace zibble

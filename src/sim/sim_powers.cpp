@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "sim/game_sim.h"
 
@@ -80,6 +81,7 @@ void GameSim::tick_powers(SimSnake& s) {
 int64_t GameSim::add_pickup(Vec2 pos, PowerUp kind) {
     const int64_t id = next_pickup_id_++;
     pickups_.push_back(Pickup{id, pos, kind});
+    pickup_additions_.note(pos);
     pickup_index_dirty_ = true;
     push(SimEvent::make_pickup_add(id, pos, kind));
     return id;
@@ -102,6 +104,9 @@ void GameSim::take_pickup(SimSnake& s) {
         if (first < pickups_.size()) take_pickup_at(s, first);
         return;
     }
+    // Many pickups: the index, and as eating does, a disc around the head that
+    // the last look found clear (pickups never move either).
+    if (reach_is_clear(s.pickup_clear, pickup_additions_, head, reach)) return;
     if (pickup_index_dirty_ || 2.0 * reach > pickup_index_.cell_size()) {
         pickup_points_.clear();
         for (const auto& p : pickups_)
@@ -113,11 +118,26 @@ void GameSim::take_pickup(SimSnake& s) {
         pickup_index_.build(pickup_points_.data(), pickup_points_.size(), 2.02 * widest + 1.0);
         pickup_index_dirty_ = false;
     }
-    // The first pickup in the order of creation within reach.
+    // The first pickup in the order of creation within reach, and the nearest
+    // of those beyond it.
+    double left_sq = std::numeric_limits<double>::infinity();
     pickup_index_.for_each_near(head, [&](std::size_t i) {
-        if (i < first && head.distance_squared_to(pickups_[i].pos) <= reach_sq) first = i;
+        const double d_sq = head.distance_squared_to(pickups_[i].pos);
+        if (d_sq > reach_sq)
+            left_sq = std::min(left_sq, d_sq);
+        else if (i < first)
+            first = i;
     });
-    if (first < pickups_.size()) take_pickup_at(s, first);
+    // One is taken a tick, and any other within reach is left for the next:
+    // no disc then (the last one still holds, for what lies outside it).
+    if (first < pickups_.size()) {
+        take_pickup_at(s, first);
+        return;
+    }
+    s.pickup_clear = {
+        head,
+        std::min({std::sqrt(left_sq), pickup_index_.near_margin(head), kMaxClear}) - kClearSlack,
+        pickup_additions_.count()};
 }
 
 void GameSim::take_pickup_at(SimSnake& s, std::size_t first) {

@@ -23,9 +23,10 @@ struct SimPellet : PelletRecord {
     int dense = -1;  // index in the dense pellet arrays in the light-events mode, else -1
 };
 
-// A disc around where a snake last looked for pellets to eat, with no pellet
-// inside: every pellet of the world by its `added`-th addition lies at least
-// `radius` from `center`. A negative radius holds nothing.
+// A disc around where a snake last looked for pellets to eat (or pickups to
+// take), with none inside: every one the world held at its `added`-th
+// addition of that kind lies at least `radius` from `center`. A negative
+// radius holds nothing.
 struct ClearDisc {
     Vec2 center;
     double radius = -1.0;
@@ -63,6 +64,7 @@ class alignas(64) SimSnake final : public SnakeRecord, public PoolAllocated<SimS
     double nuke_cooldown = 0.0;
     double target_angle = 0.0;
     ClearDisc pellet_clear;  // see GameSim::eat
+    ClearDisc pickup_clear;  // see GameSim::take_pickup (many pickups only)
     // Size cache, see update_size.
     double length = 0.0;
     double spacing = 8.0;

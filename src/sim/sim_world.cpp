@@ -129,6 +129,7 @@ void GameSim::grow_pellet_grid_if_needed() {
     if (arena_radius + GRID_MARGIN > pellet_grid.half_extent) {
         pellet_grid.rebuild_extent(1.25 * (arena_radius + GRID_MARGIN));
         pellet_additions_.cover(pellet_grid.half_extent);
+        pickup_additions_.cover(pellet_grid.half_extent);
     }
 }
 
@@ -188,24 +189,20 @@ void GameSim::feed(SimSnake& s) {
 // reach, widened to the nearest pellet it passed and to the edge of the cells
 // it looked at. Pellets are never moved, so while the reach stays within the
 // disc and no pellet was added near it since, a scan would find nothing.
-bool GameSim::reach_is_clear(SimSnake& s, Vec2 head, double reach) const {
-    ClearDisc& c = s.pellet_clear;
+bool GameSim::reach_is_clear(ClearDisc& c, const AdditionAreas& additions, Vec2 head,
+                             double reach) {
     if (!(head.distance_to(c.center) + reach < c.radius)) return false;  // also NaN
     // A unit more than the disc, for the rounding of its square's sides.
-    if (!pellet_additions_.none_since(c.added, c.center, c.radius + 1.0)) return false;
-    c.added = pellet_additions_.count();
+    if (!additions.none_since(c.added, c.center, c.radius + 1.0)) return false;
+    c.added = additions.count();
     return true;
 }
 
 void GameSim::eat(SimSnake& s) {
-    // Room for the rounding of distances and cell borders, in world units.
-    constexpr double kClearSlack = 1e-2;
-    // A disc wider than this would ask after more areas of additions than it saves.
-    constexpr double kMaxClear = 0.5 * PelletAdditions::AREA;
     double reach = s.radius + GameConfig::MAGNET_RANGE;
     if (s.has_power(PowerUp::MAGNET)) reach += GameConfig::MAGNET_POWER_RANGE;
     const Vec2 head = s.head();
-    if (reach_is_clear(s, head, reach)) return;
+    if (reach_is_clear(s.pellet_clear, pellet_additions_, head, reach)) return;
     const SpatialHash& g = pellet_grid;
     const int x0 = g.coord(head.x - reach), x1 = g.coord(head.x + reach);
     const int y0 = g.coord(head.y - reach), y1 = g.coord(head.y + reach);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <random>
 
 #include "core/det_math.h"
 #include "sim/game_sim.h"
@@ -141,6 +142,64 @@ TEST(PickupTakingTest, ReachIsRadiusPlusPickupRadius) {
         EXPECT_EQ(takes.size(), c.taken ? 1u : 0u);
         EXPECT_EQ(w->has_pickup(id), !c.taken);
         EXPECT_EQ(s.has_power(PowerUp::SPEED), c.taken);
+    }
+}
+
+// With many pickups a snake that found none near it passes later ticks
+// without looking while none can have come within reach, as eating does:
+// whatever lies within reach after a tick was there for the taking, so the
+// snake took one in it (one a tick).
+TEST(PickupTakingTest, NothingWithinReachOutlivesATickUntaken) {
+    struct Case {
+        const char* name;
+        bool lattice;  // laid 300 apart in a square of 11 x 11 around the start, else at random
+        bool drops;    // more dropped ahead of the head and beside it now and then
+    };
+    // Dense, where the nearest pickup bounds the clear disc, and a lattice
+    // whose holes leave a look without one, where the index's cells around
+    // the head do.
+    for (const Case c : {Case{"random", false, true}, Case{"lattice", true, false}}) {
+        SCOPED_TRACE(c.name);
+        test::TunablesGuard guard;
+        GameConfig::MIN_RADIUS = 14.0;
+        GameConfig::RADIUS_PER_SQRT_MASS = 0.0;  // reach 14 + 40 throughout
+        const double reach_sq = std::pow(14.0 + GameConfig::POWER_PICKUP_RADIUS, 2);
+        auto w = quiet_world(Mode::ENDLESS, 9);
+        SimSnake& s = add_placed(*w, Vec2(0, 0), 0.0, 10);
+        s.shield_time = 1e9;
+        std::mt19937 gen(23);
+        std::uniform_real_distribution<double> u(-1.0, 1.0);
+        auto add_near = [&](double spread) {
+            const Vec2 h = s.head();
+            w->add_pickup(Vec2::of(h.x + spread * u(gen), h.y + spread * u(gen)), PowerUp::SHIELD);
+        };
+        if (c.lattice) {
+            for (int i = -5; i <= 5; ++i)
+                for (int j = -5; j <= 5; ++j)
+                    w->add_pickup(Vec2::of(150.0 + 300.0 * i, 150.0 + 300.0 * j), PowerUp::SHIELD);
+        } else {
+            for (int i = 0; i < 200; ++i)
+                add_near(600.0);
+        }
+        int taken = 0;
+        for (int tick = 0; tick < 900; ++tick) {
+            w->set_input(s.id, 2.0 * std::sin(tick * 0.01), false);
+            if (c.drops && tick % 7 == 0) add_near(90.0);
+            if (c.drops && tick % 11 == 0) add_near(250.0);
+            w->drain_events();
+            w->step();
+            const auto takes = of_type(w->drain_events(), SimEventType::PICKUP_TAKE);
+            taken += static_cast<int>(takes.size());
+            const Vec2 h = s.head();
+            const bool left_within = std::any_of(
+                w->pickups().begin(), w->pickups().end(),
+                [&](const Pickup& p) { return h.distance_squared_to(p.pos) <= reach_sq; });
+            if (left_within) {
+                ASSERT_EQ(takes.size(), 1u) << "tick " << tick;
+            }
+        }
+        EXPECT_GT(taken, 4);                // the path met pickups often enough to tell
+        EXPECT_GT(w->pickup_count(), 16u);  // and the index was in use throughout
     }
 }
 

@@ -1,4 +1,4 @@
-#include "sim/pellet_additions.h"
+#include "sim/addition_areas.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 namespace zibble {
 namespace {
 
-constexpr double kArea = PelletAdditions::AREA;
+constexpr double kArea = AdditionAreas::AREA;
 
-TEST(PelletAdditionsTest, AnAdditionIsSeenFromSquaresThatTouchItsArea) {
-    PelletAdditions a(4.0 * kArea);  // 8 x 8 areas
+TEST(AdditionAreasTest, AnAdditionIsSeenFromSquaresThatTouchItsArea) {
+    AdditionAreas a(4.0 * kArea);  // 8 x 8 areas
     const uint64_t before = a.count();
     EXPECT_TRUE(a.none_since(before, Vec2(0, 0), 10.0));
     a.note(Vec2(100, 100));  // the area [0, 512)²
@@ -33,8 +33,8 @@ TEST(PelletAdditionsTest, AnAdditionIsSeenFromSquaresThatTouchItsArea) {
     }
 }
 
-TEST(PelletAdditionsTest, WhatLiesBeyondTheSquareCountsInItsBorderAreas) {
-    PelletAdditions a(2.0 * kArea);
+TEST(AdditionAreasTest, WhatLiesBeyondTheSquareCountsInItsBorderAreas) {
+    AdditionAreas a(2.0 * kArea);
     const uint64_t before = a.count();
     a.note(Vec2(-50000, 10));
     EXPECT_FALSE(a.none_since(before, Vec2(-2.0 * kArea + 1, 10), 1.0));
@@ -44,8 +44,8 @@ TEST(PelletAdditionsTest, WhatLiesBeyondTheSquareCountsInItsBorderAreas) {
     EXPECT_TRUE(a.none_since(mid, Vec2(kArea, kArea), 1.0));
 }
 
-TEST(PelletAdditionsTest, ANewSquareCountsEverythingBeforeAsAddedEverywhere) {
-    PelletAdditions a(2.0 * kArea);
+TEST(AdditionAreasTest, ANewSquareCountsEverythingBeforeAsAddedEverywhere) {
+    AdditionAreas a(2.0 * kArea);
     const uint64_t before = a.count();
     a.cover(5.0 * kArea);
     for (const Vec2 c : {Vec2(0, 0), Vec2(-4.5 * kArea, 4.5 * kArea)})

@@ -8,23 +8,23 @@
 
 namespace zibble {
 
-// Where a world's pellets were added, coarsely: the square [-half_extent,
-// half_extent]² in areas of AREA units a side, each with the count of
-// additions at its latest one. It answers whether any pellet added after a
-// given count may lie near a point, reading a few words instead of the
-// pellet grid's cells.
-class PelletAdditions {
+// Where a world's things of one kind (its pellets, its pickups) were added,
+// coarsely: the square [-half_extent, half_extent]² in areas of AREA units a
+// side, each with the count of additions at its latest one. It answers
+// whether anything added after a given count may lie near a point, reading a
+// few words instead of the cells of the kind's own grid.
+class AdditionAreas {
   public:
     static constexpr double AREA = 512.0;
 
-    explicit PelletAdditions(double half_extent) { cover(half_extent); }
+    explicit AdditionAreas(double half_extent) { cover(half_extent); }
 
     // Covers a new square. What was added before counts as added everywhere.
     void cover(double half_extent);
     void note(Vec2 pos) { latest_[index(coord(pos.x), coord(pos.y))] = ++count_; }
     // Additions so far.
     uint64_t count() const { return count_; }
-    // True when no pellet added after the first `since` additions lies in
+    // True when nothing added after the first `since` additions lies in
     // the square of half-side r around c (the areas that square touches).
     bool none_since(uint64_t since, Vec2 c, double r) const;
 

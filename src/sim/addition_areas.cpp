@@ -1,19 +1,19 @@
-#include "sim/pellet_additions.h"
+#include "sim/addition_areas.h"
 
 #include <cmath>
 
 namespace zibble {
 
-void PelletAdditions::cover(double half_extent) {
+void AdditionAreas::cover(double half_extent) {
     half_extent_ = half_extent;
     const double side = std::ceil(2.0 * half_extent * inv_area_);
     dim_ = side >= 1.0 ? static_cast<int>(side) : 1;
-    // The areas change: a pellet added before may now lie in any of them.
+    // The areas change: what was added before may now lie in any of them.
     ++count_;
     latest_.assign(static_cast<std::size_t>(dim_) * static_cast<std::size_t>(dim_), count_);
 }
 
-bool PelletAdditions::none_since(uint64_t since, Vec2 c, double r) const {
+bool AdditionAreas::none_since(uint64_t since, Vec2 c, double r) const {
     const int x0 = coord(c.x - r), x1 = coord(c.x + r);
     const int y0 = coord(c.y - r), y1 = coord(c.y + r);
     for (int y = y0; y <= y1; ++y)
