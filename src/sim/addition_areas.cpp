@@ -13,13 +13,4 @@ void AdditionAreas::cover(double half_extent) {
     latest_.assign(static_cast<std::size_t>(dim_) * static_cast<std::size_t>(dim_), count_);
 }
 
-bool AdditionAreas::none_since(uint64_t since, Vec2 c, double r) const {
-    const int x0 = coord(c.x - r), x1 = coord(c.x + r);
-    const int y0 = coord(c.y - r), y1 = coord(c.y + r);
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x)
-            if (latest_[index(x, y)] > since) return false;
-    return true;
-}
-
 }  // namespace zibble

@@ -26,7 +26,14 @@ class AdditionAreas {
     uint64_t count() const { return count_; }
     // True when nothing added after the first `since` additions lies in
     // the square of half-side r around c (the areas that square touches).
-    bool none_since(uint64_t since, Vec2 c, double r) const;
+    bool none_since(uint64_t since, Vec2 c, double r) const {
+        const int x0 = coord(c.x - r), x1 = coord(c.x + r);
+        const int y0 = coord(c.y - r), y1 = coord(c.y + r);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                if (latest_[index(x, y)] > since) return false;
+        return true;
+    }
 
   private:
     int coord(double v) const { return grid_cell(v, half_extent_, inv_area_, dim_); }

@@ -228,7 +228,10 @@ void GameSim::step() {
         land_punches();
         release_drops();
         for (std::size_t i = 0; i < snake_list_.size(); ++i) {
-            if (const SimSnake* ahead = snake_ahead(i)) __builtin_prefetch(&ahead->alive);
+            if (const SimSnake* ahead = snake_ahead(i)) {
+                __builtin_prefetch(&ahead->alive);
+                __builtin_prefetch(&ahead->pellet_clear);
+            }
             if (snake_list_[i]->alive) feed(*snake_list_[i]);
         }
     }

@@ -286,13 +286,28 @@ class GameSim final : public Simulation {
     void compact_pellets(bool force = false);
     void feed(SimSnake& s);
     void eat(SimSnake& s);
-    // A clear disc's room for the rounding of distances and cell borders, in
-    // world units, and its widest radius: a wider one would ask after more
-    // areas of additions than it saves.
+    // Most snakes find nothing to eat in most ticks, and a scan reads cold cells.
+    // A scan also leaves the snake a disc clear of pellets around its head: its
+    // reach, widened to the nearest pellet it passed and to the edge of the cells
+    // it looked at. Pellets are never moved, so while the reach stays within the
+    // disc and no pellet was added near it since, a scan would find nothing.
+    // Pickups are looked for the same way when there are many. A disc keeps
+    // room for the rounding of distances and cell borders, in world units, and
+    // is at most kMaxClear wide: a wider one would ask after more areas of
+    // additions than it saves.
     static constexpr double kClearSlack = 1e-2;
     static constexpr double kMaxClear = 0.5 * AdditionAreas::AREA;
     static bool reach_is_clear(ClearDisc& c, const AdditionAreas& additions, Vec2 head,
-                               double reach);
+                               double reach) {
+        // Within the disc: the head nearer its centre than the room the reach
+        // leaves, compared squared (the disc's slack covers the rounding).
+        const double room = c.radius - reach;
+        if (!(room > 0.0 && head.distance_squared_to(c.center) < room * room)) return false;
+        // A unit more than the disc, for the rounding of its square's sides.
+        if (!additions.none_since(c.added, c.center, c.radius + 1.0)) return false;
+        c.added = additions.count();
+        return true;
+    }
     void top_up_pellets(int64_t max_new);
     void grow_pellet_grid_if_needed();
     Vec2 random_in_disc(double r);

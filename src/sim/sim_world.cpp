@@ -184,20 +184,6 @@ void GameSim::feed(SimSnake& s) {
     if (!s.powers.empty()) tick_powers(s);
 }
 
-// Most snakes find nothing to eat in most ticks, and a scan reads cold cells.
-// A scan also leaves the snake a disc clear of pellets around its head: its
-// reach, widened to the nearest pellet it passed and to the edge of the cells
-// it looked at. Pellets are never moved, so while the reach stays within the
-// disc and no pellet was added near it since, a scan would find nothing.
-bool GameSim::reach_is_clear(ClearDisc& c, const AdditionAreas& additions, Vec2 head,
-                             double reach) {
-    if (!(head.distance_to(c.center) + reach < c.radius)) return false;  // also NaN
-    // A unit more than the disc, for the rounding of its square's sides.
-    if (!additions.none_since(c.added, c.center, c.radius + 1.0)) return false;
-    c.added = additions.count();
-    return true;
-}
-
 void GameSim::eat(SimSnake& s) {
     double reach = s.radius + GameConfig::MAGNET_RANGE;
     if (s.has_power(PowerUp::MAGNET)) reach += GameConfig::MAGNET_POWER_RANGE;

@@ -90,6 +90,23 @@ TEST(WorldTest, NothingWithinReachOutlivesATick) {
     EXPECT_GT(eaten, 50);  // the path met pellets often enough to tell
 }
 
+// A reach that grows after a clear look (a magnet) reaches past the disc
+// that look left: the snake looks again, and eats what the magnet brings in.
+TEST(WorldTest, AMagnetEatsAtOnceBeyondTheLastClearLook) {
+    test::TunablesGuard guard;
+    GameConfig::MIN_RADIUS = 14.0;
+    GameConfig::RADIUS_PER_SQRT_MASS = 0.0;  // radius 14, reach 30, with a magnet 250
+    auto w = quiet_world(Mode::ENDLESS, 5);
+    SimSnake& s = add_placed(*w, Vec2(0, 0), 0.0, 10);
+    // Beside its path, 60 units off: beyond the plain reach, within the magnet's.
+    const int64_t id = w->add_pellet(Vec2(40, 60), 1.0, Palette::GOLDEN);
+    w->step();
+    ASSERT_TRUE(w->has_pellet(id));
+    w->give_power(s.id, PowerUp::MAGNET);
+    w->step();
+    EXPECT_FALSE(w->has_pellet(id));
+}
+
 TEST(WorldTest, TheEarlierSnakeEatsAContestedPellet) {
     auto w = quiet_world();
     SimSnake& a = add_placed(*w, Vec2(-20, 0), 0.0, 10);
