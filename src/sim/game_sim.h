@@ -308,6 +308,13 @@ class GameSim final : public Simulation {
         c.added = additions.count();
         return true;
     }
+    // The disc a look leaves at `head`: clear to the nearest of what it passed
+    // (at squared distance left_sq) and to the edge of where it looked.
+    static ClearDisc clear_disc(Vec2 head, double left_sq, double edge,
+                                const AdditionAreas& additions) {
+        return {head, std::min({std::sqrt(left_sq), edge, kMaxClear}) - kClearSlack,
+                additions.count()};
+    }
     void top_up_pellets(int64_t max_new);
     void grow_pellet_grid_if_needed();
     Vec2 random_in_disc(double r);

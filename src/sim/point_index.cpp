@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "sim/grid_cell.h"
+
 namespace zibble {
 
 namespace {
@@ -86,11 +88,8 @@ double PointIndex::near_margin(Vec2 p) const {
     if (b.x0 > b.x1 || b.y0 > b.y1) return 0.0;
     // A point goes to the cell floor((v - min) / cell), the last one taking
     // the rest of the box, so one outside the block lies beyond its sides.
-    double m = std::numeric_limits<double>::infinity();
-    if (b.x0 > 0) m = std::min(m, p.x - (min_x_ + static_cast<double>(b.x0) * cell_));
-    if (b.x1 < nx_ - 1) m = std::min(m, min_x_ + static_cast<double>(b.x1 + 1) * cell_ - p.x);
-    if (b.y0 > 0) m = std::min(m, p.y - (min_y_ + static_cast<double>(b.y0) * cell_));
-    if (b.y1 < ny_ - 1) m = std::min(m, min_y_ + static_cast<double>(b.y1 + 1) * cell_ - p.y);
+    const double m = std::min(cell_run_margin(p.x, b.x0, b.x1, min_x_, cell_, nx_),
+                              cell_run_margin(p.y, b.y0, b.y1, min_y_, cell_, ny_));
     return std::max(m, 0.0);
 }
 

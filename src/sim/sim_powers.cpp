@@ -134,10 +134,7 @@ void GameSim::take_pickup(SimSnake& s) {
         take_pickup_at(s, first);
         return;
     }
-    s.pickup_clear = {
-        head,
-        std::min({std::sqrt(left_sq), pickup_index_.near_margin(head), kMaxClear}) - kClearSlack,
-        pickup_additions_.count()};
+    s.pickup_clear = clear_disc(head, left_sq, pickup_index_.near_margin(head), pickup_additions_);
 }
 
 void GameSim::take_pickup_at(SimSnake& s, std::size_t first) {

@@ -223,8 +223,7 @@ void GameSim::eat(SimSnake& s) {
     }
     // Beyond it, what lies outside the cells looked at.
     const double edge = g.block_margin(x0, x1, y0, y1, head);
-    s.pellet_clear = {head, std::min({std::sqrt(left_sq), edge, kMaxClear}) - kClearSlack,
-                      pellet_additions_.count()};
+    s.pellet_clear = clear_disc(head, left_sq, edge, pellet_additions_);
     if (found == 0) return;
     double gained = 0.0;
     for (std::size_t i = 0; i < found; ++i) {

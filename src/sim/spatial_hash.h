@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <vector>
 
 #include "core/huge_page_arena.h"
@@ -97,11 +96,6 @@ class SpatialHash {
     PackedHugePageVector<uint64_t> cell_bits;
     bool occupied(std::size_t cell) const { return (cell_bits[cell >> 6] >> (cell & 63)) & 1u; }
 
-    // True when every item of the cell (col, row) lies farther than sqrt(r_sq)
-    // from p, as p.distance_squared_to computes it.
-    bool cell_beyond(int col, int row, Vec2 p, double r_sq) const {
-        return box_gap_sq(col, row, p) > r_sq;
-    }
     // The square of a distance from p that no item of the cell (col, row) is
     // nearer than: the box's nearest point is no farther than any item in each
     // coordinate, and every rounding step is monotone. The box has a step of
@@ -122,12 +116,8 @@ class SpatialHash {
     // since the border cells hold everything beyond them. Infinite when every
     // side is on the border.
     double block_margin(int x0, int x1, int y0, int y1, Vec2 p) const {
-        double m = std::numeric_limits<double>::infinity();
-        if (x0 > 0) m = std::min(m, p.x - (x0 * cell_size - half_extent));
-        if (x1 < dim - 1) m = std::min(m, (x1 + 1) * cell_size - half_extent - p.x);
-        if (y0 > 0) m = std::min(m, p.y - (y0 * cell_size - half_extent));
-        if (y1 < dim - 1) m = std::min(m, (y1 + 1) * cell_size - half_extent - p.y);
-        return m;
+        return std::min(cell_run_margin(p.x, x0, x1, -half_extent, cell_size, dim),
+                        cell_run_margin(p.y, y0, y1, -half_extent, cell_size, dim));
     }
     // Per slot.
     struct Item {

@@ -133,7 +133,7 @@ TEST(SpatialHashTest, ACellIsPassedOnlyWhenAllItsItemsAreBeyondReach) {
                     EXPECT_EQ(g.cells[cell].box.empty(), !has_items);
                     EXPECT_EQ(g.occupied(cell), has_items);
                     if (!has_items) continue;
-                    const bool beyond = g.cell_beyond(col, row, p, r_sq);
+                    const bool beyond = g.box_gap_sq(col, row, p) > r_sq;
                     if (beyond) {
                         ASSERT_FALSE(any_within) << "cell " << cell;
                     }
@@ -164,10 +164,10 @@ TEST(SpatialHashTest, ACellIsPassedOnlyWhenAllItsItemsAreBeyondReach) {
     const int far = h.insert(Vec2(20, 20), 1, 1.0f);
     const int col = h.coord(-100), row = h.coord(-100);
     ASSERT_EQ(h.cell_index(Vec2(20, 20)), row * h.dim + col);
-    EXPECT_FALSE(h.cell_beyond(col, row, Vec2(25, 25), 100.0));
+    EXPECT_FALSE(h.box_gap_sq(col, row, Vec2(25, 25)) > 100.0);
     h.remove(far);
-    EXPECT_TRUE(h.cell_beyond(col, row, Vec2(25, 25), 100.0));
-    EXPECT_FALSE(h.cell_beyond(col, row, Vec2(-98, -98), 9.0));
+    EXPECT_TRUE(h.box_gap_sq(col, row, Vec2(25, 25)) > 100.0);
+    EXPECT_FALSE(h.box_gap_sq(col, row, Vec2(-98, -98)) > 9.0);
     h.remove(near);
     EXPECT_TRUE(h.cells[static_cast<std::size_t>(row * h.dim + col)].box.empty());
 }
