@@ -23,19 +23,6 @@ void SnakePath::reset(Vec2 new_head, Vec2 dir, double length) {
     total_length = static_cast<double>(n) * kResetStep;
 }
 
-void SnakePath::advance(Vec2 p) {
-    if (points.empty()) {
-        points.push_back(p);
-    } else {
-        double d = points.back().distance_to(p);
-        if (d >= min_step) {
-            points.push_back(p);
-            total_length += d;
-        }
-    }
-    head = p;
-}
-
 void SnakePath::trim(double max_length) {
     if (points.empty()) return;
     double live = total_length + points.back().distance_to(head);
@@ -51,7 +38,8 @@ void SnakePath::trim(double max_length) {
 }
 
 int SnakePath::sample(const std::vector<Vec2>& trail, Vec2 from, int start_index, double spacing,
-                      double max_length, int max_count, std::vector<Vec2>& out, const TrailCull& cull) {
+                      double max_length, int max_count, std::vector<Vec2>& out,
+                      const TrailCull& cull) {
     // Compared in double first so that no huge quotient is converted to int.
     double limit = std::floor(max_length / spacing) + 1.0;
     int cap = max_count;

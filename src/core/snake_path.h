@@ -32,7 +32,20 @@ class SnakePath {
     // ((1, 0) when zero), at least `length` long, points 8 units apart.
     void reset(Vec2 head, Vec2 dir, double length);
     // Moves the head; stores it when it is at least min_step from the last point.
-    void advance(Vec2 p);
+    // In line: every snake moves every tick, and its caller has work of its own
+    // to do while the distance's root is under way.
+    void advance(Vec2 p) {
+        if (points.empty()) {
+            points.push_back(p);
+        } else {
+            const double d = points.back().distance_to(p);
+            if (d >= min_step) {
+                points.push_back(p);
+                total_length += d;
+            }
+        }
+        head = p;
+    }
     // Drops the oldest points while the trail measured from the head stays at
     // least max_length long; at least two points always remain.
     void trim(double max_length);

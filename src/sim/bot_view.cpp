@@ -25,7 +25,9 @@ void BotPassView::fill(const GameSim& world) {
     for (const auto& p : world.snake_list()) {
         const SimSnake& s = *p;
         if (!s.alive) continue;
-        Entry e;
+        // Written in place: an entry built aside and copied in is read back
+        // wider than its flags were written, a stall for every snake.
+        Entry& e = entries_.emplace_back();
         const Vec2 h = s.head();
         e.x = h.x;
         e.y = h.y;
@@ -39,7 +41,6 @@ void BotPassView::fill(const GameSim& world) {
         e.shielded = s.has_power(PowerUp::SHIELD);
         e.can_kill = s.can_kill();
         e.is_safe = s.is_safe();
-        entries_.push_back(e);
         max_speed_ = std::max(max_speed_, e.speed);
         max_radius_ = std::max(max_radius_, e.radius);
     }
