@@ -298,14 +298,18 @@ TEST_F(RoomServerJoins, RoomsBeyondTheLimitAreRefusedUntilOneIsRemoved) {
 
     auto& create = connect();
     create->join(Protocol::ACTION_CREATE, "", "Late");
+    // Codes are drawn at random: the rejoin asks for one that no room holds.
+    std::string gone = "QQQQ";
+    while (server().get_room(gone))
+        gone[3] = static_cast<char>(gone[3] == 'Z' ? 'A' : gone[3] + 1);
     auto& recreate = connect();
-    recreate->join(Protocol::ACTION_REJOIN, "QQQQ", "Back", 77);
+    recreate->join(Protocol::ACTION_REJOIN, gone, "Back", 77);
     auto& join = connect();
     join->join(Protocol::ACTION_JOIN, kept, "Joiner");
     run(0.1);
     EXPECT_EQ(create->got.last_error(), Protocol::E_SERVER_FULL);
     EXPECT_EQ(recreate->got.last_error(), Protocol::E_SERVER_FULL);
-    EXPECT_EQ(server().get_room("QQQQ"), nullptr);
+    EXPECT_EQ(server().get_room(gone), nullptr);
     EXPECT_EQ(join->got.welcomes, 1);  // joining an existing room still works
     EXPECT_EQ(count_logged("room limit of 600 reached: new rooms refused"), 1);
     EXPECT_EQ(server().rooms().size(), static_cast<std::size_t>(net::RoomTable::MAX_ROOMS));
